@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+
+#include "engine/glyph_table.h"
+#include "engine/types.h"
+
+// The board array also carries a mirror of each side's hand: sente's slot k at
+// (k, 9), gote's at (k, 6), files 10 and up. The move rules read a piece in hand
+// from its mirror cell, so a drop's from-square is an ordinary (file, rank) pair.
+inline constexpr int kBoardArrayFiles = 82;  // files 0-81
+inline constexpr int kBoardArrayRanks = 11;  // ranks 0-10
+
+struct BoardArray {
+  std::array<std::array<Glyph, kBoardArrayRanks>, kBoardArrayFiles> cells{};  // [file][rank]
+
+  Glyph& operator()(int file, int rank) {
+    assert(file >= 0 && file < kBoardArrayFiles && rank >= 0 && rank < kBoardArrayRanks);
+    return cells[file][rank];
+  }
+  Glyph operator()(int file, int rank) const {
+    assert(file >= 0 && file < kBoardArrayFiles && rank >= 0 && rank < kBoardArrayRanks);
+    return cells[file][rank];
+  }
+  Glyph& operator[](Square sq) { return (*this)(sq.file, sq.rank); }
+  Glyph operator[](Square sq) const { return (*this)(sq.file, sq.rank); }
+  bool operator==(const BoardArray&) const = default;
+};
+
+// Pieces in hand, in the order they were captured, in slots 10 to lastUsedSlot with
+// no gaps; 9 means an empty hand. At most 38 pieces, so the last slot stays <= 47.
+inline constexpr int kHandListSlots = 100;
+inline constexpr std::int16_t kEmptyHandLastSlot = 9;
+inline constexpr int kMaxHandLastSlot = kFirstHandSlot + 37;
+
+struct HandList {
+  std::array<Glyph, kHandListSlots> slots{};
+  std::int16_t lastUsedSlot = kEmptyHandLastSlot;
+
+  int Count() const { return lastUsedSlot - kEmptyHandLastSlot; }
+  bool operator==(const HandList&) const = default;
+};
+
+// No list ever holds more than 79 entries (a drop with only the two kings on the
+// board); the capacity leaves room to spare, as the display's data always had.
+inline constexpr int kCandidateCapacity = 100;
+
+struct CandidateList {
+  std::array<std::int16_t, kCandidateCapacity> fromFile{};
+  std::array<std::int16_t, kCandidateCapacity> fromRank{};
+  std::array<std::int16_t, kCandidateCapacity> toFile{};
+  std::array<std::int16_t, kCandidateCapacity> toRank{};
+  std::int16_t fromCount = 0;
+  std::int16_t toCount = 0;
+
+  Square From(int k) const { return {fromFile[k], fromRank[k]}; }
+  Square To(int k) const { return {toFile[k], toRank[k]}; }
+  bool operator==(const CandidateList&) const = default;
+};
+
+// The whole engine: a plain value, so tests compare positions and a move can be
+// tried on a copy.
+struct EngineState {
+  BoardArray board;
+  std::array<HandList, 2> hands;  // [SideIndex]
+  Side sideToMove = Side::Sente;
+  CandidateList candidates;
+
+  HandList& Hand(Side s) { return hands[SideIndex(s)]; }
+  const HandList& Hand(Side s) const { return hands[SideIndex(s)]; }
+  Side OpponentToMove() const { return Opponent(sideToMove); }
+  bool operator==(const EngineState&) const = default;
+};
+
+// Empties both hands, their mirrors and the board, places the initial position and
+// gives sente the move.
+void SetUpPosition(EngineState& state);
