@@ -1,0 +1,1 @@
+# desktop services sources: target_sources(platform PRIVATE ...)

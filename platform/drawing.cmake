@@ -1,0 +1,1 @@
+# image surface and embedded font sources: target_sources(platform PRIVATE ...)
