@@ -15,6 +15,7 @@ std::optional<Move> ChooseMove(EngineState& state, RandomSource& rng);
 struct PlaceResult {
   bool gameOver = false;
   Side winner = Side::Sente;  // meaningful only when gameOver
+  bool promoted = false;       // the placed piece was promoted by this move
 };
 
 // Executes the move on the board and the mover's hand: capture into the hand,

@@ -24,10 +24,11 @@ class SeededRandomSource final : public RandomSource {
 // A seed from the clock, for the saver; tests and tools pass their own.
 std::uint64_t ClockSeed();
 
-// The index of a list entry for one draw: the integer part of r * n.
+// The index of a list entry for one draw: the integer part of r * n. The product is
+// taken in double, where it is exact, so a value just below 1 cannot round up to n.
 inline int PickIndex(RandomSource& rng, int n) {
   assert(n > 0);
-  const int i = static_cast<int>(rng.Next() * static_cast<float>(n));
+  const int i = static_cast<int>(static_cast<double>(rng.Next()) * n);
   assert(i >= 0 && i < n);
   return i;
 }

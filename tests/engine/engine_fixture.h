@@ -1,0 +1,61 @@
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/engine_state.h"
+#include "engine/random_source.h"
+
+// Small positions for rule tests: an empty board, pieces put by their glyph text.
+
+inline EngineState EmptyPosition(Side toMove = Side::Sente) {
+  EngineState state;
+  state.sideToMove = toMove;
+  return state;
+}
+
+inline void Put(EngineState& state, int file, int rank, std::string_view glyph) {
+  state.board(file, rank) = FindGlyph(glyph);
+}
+
+// Appends to the side's hand and its mirror, as a capture does.
+inline void AddToHand(EngineState& state, Side side, std::string_view glyph) {
+  HandList& hand = state.Hand(side);
+  const int slot = ++hand.lastUsedSlot;
+  hand.slots[slot] = FindGlyph(glyph);
+  state.board(slot, HandMirrorRank(side)) = hand.slots[slot];
+}
+
+inline std::vector<Square> FromSquares(EngineState state, Side side) {
+  CollectFromSquares(state, side);
+  std::vector<Square> out;
+  for (int k = 0; k < state.candidates.fromCount; ++k) out.push_back(state.candidates.From(k));
+  return out;
+}
+
+inline std::vector<Square> Destinations(EngineState state, Side side, Square from) {
+  CollectDestinations(state, side, from);
+  std::vector<Square> out;
+  for (int k = 0; k < state.candidates.toCount; ++k) out.push_back(state.candidates.To(k));
+  return out;
+}
+
+inline std::vector<Square> Squares(std::initializer_list<std::pair<int, int>> pairs) {
+  std::vector<Square> out;
+  for (const auto& [file, rank] : pairs) out.push_back({static_cast<std::int16_t>(file), static_cast<std::int16_t>(rank)});
+  return out;
+}
+
+// Hands out the values it was given, in order, and counts the draws.
+class ScriptedRandom final : public RandomSource {
+ public:
+  explicit ScriptedRandom(std::vector<float> values) : values_(std::move(values)) {}
+  float Next() override { return draws_ < values_.size() ? values_[draws_++] : (++draws_, 0.0f); }
+  std::size_t Draws() const { return draws_; }
+
+ private:
+  std::vector<float> values_;
+  std::size_t draws_ = 0;
+};

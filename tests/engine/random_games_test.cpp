@@ -1,0 +1,112 @@
+// Long seeded runs of whole games: the invariants that hold after every move, and
+// the destination generator against the literal rule table.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "engine/move_choice.h"
+#include "engine_fixture.h"
+#include "reference_rules.h"
+
+namespace {
+
+bool IsPlaceholder(Glyph g) {
+  const PieceKind kind = KindOf(g);
+  return g != Glyph::Empty && IsPromoted(g) && (kind == PieceKind::Gold || kind == PieceKind::King);
+}
+
+// The invariants of a finished move: each hand equals its mirror, every piece is
+// in exactly one place, and no placeholder glyph exists anywhere.
+void ExpectConsistent(const EngineState& state) {
+  int pieces = 0;
+  for (int file = 0; file < kBoardArrayFiles; ++file) {
+    for (int rank = 0; rank < kBoardArrayRanks; ++rank) {
+      const Glyph g = state.board(file, rank);
+      ASSERT_FALSE(IsPlaceholder(g)) << file << "," << rank;
+      const bool onBoard = file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+      if (onBoard) pieces += g != Glyph::Empty;
+    }
+  }
+  for (const Side side : {Side::Sente, Side::Gote}) {
+    const HandList& hand = state.Hand(side);
+    ASSERT_GE(hand.lastUsedSlot, 9);
+    ASSERT_LE(hand.lastUsedSlot, 47);
+    for (int slot = 0; slot < kHandListSlots; ++slot) {
+      const Glyph g = hand.slots[slot];
+      const bool used = slot >= 10 && slot <= hand.lastUsedSlot;
+      ASSERT_EQ(g != Glyph::Empty, used) << "slot " << slot;
+      if (used) {
+        ASSERT_EQ(g, UnpromotedGlyph(side, KindOf(g))) << "slot " << slot;
+      }
+      if (slot >= 10 && slot < kBoardArrayFiles) {
+        ASSERT_EQ(state.board(slot, HandMirrorRank(side)), g) << "slot " << slot;
+      }
+    }
+    pieces += hand.Count();
+  }
+  // Nothing outside the squares and the two mirror rows ever holds a glyph.
+  for (int file = 10; file < kBoardArrayFiles; ++file) {
+    for (int rank = 0; rank < kBoardArrayRanks; ++rank) {
+      if (rank != 6 && rank != 9) {
+        ASSERT_EQ(state.board(file, rank), Glyph::Empty);
+      }
+    }
+  }
+  ASSERT_EQ(pieces, 40);
+}
+
+TEST(RandomGames, InvariantsHoldAfterEveryMoveAndEveryGameEndsWithAKingCapture) {
+  SeededRandomSource rng(2026);
+  EngineState state;
+  long long totalMoves = 0;
+  for (int game = 0; game < 2000; ++game) {
+    SCOPED_TRACE(testing::Message() << "game " << game);
+    SetUpPosition(state);
+    Side expectedToMove = Side::Sente;
+    for (;;) {
+      ASSERT_EQ(state.sideToMove, expectedToMove);
+      const std::optional<Move> move = ChooseMove(state, rng);
+      ASSERT_TRUE(move) << "a side was left without moves";
+      const Side mover = state.sideToMove;
+      const Glyph target = state.board[move->to];
+      const PlaceResult result = PlaceMove(state, *move);
+      ++totalMoves;
+      if (result.gameOver) {
+        EXPECT_EQ(result.winner, mover);
+        EXPECT_EQ(target, UnpromotedGlyph(Opponent(mover), PieceKind::King));
+        break;
+      }
+      FinishMove(state, *move);
+      ExpectConsistent(state);
+      if (testing::Test::HasFatalFailure()) return;
+      expectedToMove = Opponent(expectedToMove);
+    }
+  }
+  EXPECT_GT(totalMoves, 2000 * 20);
+}
+
+TEST(RandomGames, DestinationsMatchTheLiteralRuleTable) {
+  SeededRandomSource rng(99);
+  EngineState state;
+  long long compared = 0;
+  for (int game = 0; game < 150; ++game) {
+    SetUpPosition(state);
+    for (;;) {
+      for (const Side side : {Side::Sente, Side::Gote}) {
+        for (const Square from : FromSquares(state, side)) {
+          ASSERT_EQ(Destinations(state, side, from), ReferenceDestinations(state.board, side, from))
+              << "game " << game << " side " << int(side) << " from " << from.file << "," << from.rank;
+          ++compared;
+        }
+      }
+      const std::optional<Move> move = ChooseMove(state, rng);
+      ASSERT_TRUE(move);
+      if (PlaceMove(state, *move).gameOver) break;
+      FinishMove(state, *move);
+    }
+  }
+  EXPECT_GT(compared, 100000);
+}
+
+}  // namespace

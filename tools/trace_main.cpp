@@ -1,0 +1,113 @@
+// velmoraq-trace: plays seeded games headless and writes every move as text, for
+// tests, benchmarks and reviews.
+//
+//   pos <SFEN before the move>
+//   cand <every candidate move of the side to move, in the engine's order>
+//   move <the move made, '+' when it promoted>
+// and at the end of a game
+//   end <move number> <b|w, the winner>
+// A side left without any move loses; its game ends with the end line alone.
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/candidates.h"
+#include "engine/move_choice.h"
+#include "engine/notation.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: velmoraq-trace --seed N --games G  (N >= 0, G >= 1)";
+
+struct Options {
+  std::uint64_t seed = 0;
+  long long games = 0;
+};
+
+template <typename T>
+std::optional<T> ParseNumber(const char* text) {
+  T value{};
+  const char* end = text + std::strlen(text);
+  const auto [ptr, ec] = std::from_chars(text, end, value);
+  if (ec != std::errc{} || ptr != end || end == text) return std::nullopt;
+  return value;
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  bool haveSeed = false;
+  bool haveGames = false;
+  for (int i = 1; i < argc; i += 2) {
+    if (i + 1 >= argc) return std::nullopt;
+    const std::string_view name = argv[i];
+    if (name == "--seed" && !haveSeed) {
+      const auto seed = ParseNumber<std::uint64_t>(argv[i + 1]);
+      if (!seed) return std::nullopt;
+      options.seed = *seed;
+      haveSeed = true;
+    } else if (name == "--games" && !haveGames) {
+      const auto games = ParseNumber<long long>(argv[i + 1]);
+      if (!games || *games < 1) return std::nullopt;
+      options.games = *games;
+      haveGames = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!haveSeed || !haveGames) return std::nullopt;
+  return options;
+}
+
+std::string Candidates(const EngineState& position) {
+  EngineState scratch = position;
+  const Side side = scratch.sideToMove;
+  CollectFromSquares(scratch, side);
+  std::string out;
+  for (int k = 0; k < scratch.candidates.fromCount; ++k) {
+    const Square from = scratch.candidates.From(k);
+    CollectDestinations(scratch, side, from);
+    for (int j = 0; j < scratch.candidates.toCount; ++j) {
+      out += ' ';
+      out += ToUsi(scratch, Move{from, scratch.candidates.To(j)}, false);
+    }
+  }
+  return out;
+}
+
+void PlayGame(EngineState& state, RandomSource& rng, std::FILE* out) {
+  SetUpPosition(state);
+  for (long long moveNumber = 1;; ++moveNumber) {
+    std::fprintf(out, "pos %s\ncand%s\n", ToSfen(state, moveNumber).c_str(), Candidates(state).c_str());
+    const std::optional<Move> move = ChooseMove(state, rng);
+    if (!move) {
+      std::fprintf(out, "end %lld %c\n", moveNumber, state.sideToMove == Side::Sente ? 'w' : 'b');
+      return;
+    }
+    const std::string usi = ToUsi(state, *move, false);
+    const PlaceResult result = PlaceMove(state, *move);
+    std::fprintf(out, "move %s%s\n", usi.c_str(), result.promoted ? "+" : "");
+    if (result.gameOver) {
+      std::fprintf(out, "end %lld %c\n", moveNumber, result.winner == Side::Sente ? 'b' : 'w');
+      return;
+    }
+    FinishMove(state, *move);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return 2;
+  }
+  SeededRandomSource rng(options->seed);
+  EngineState state;
+  for (long long game = 0; game < options->games; ++game) PlayGame(state, rng, stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
