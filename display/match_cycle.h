@@ -1,9 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "display/drawing_surface.h"
+#include "display/game_choices.h"
+#include "display/statistics.h"
 #include "engine/engine_state.h"
 #include "engine/random_source.h"
 
@@ -21,21 +24,14 @@ class EventPump {
   virtual void PumpEvents() = 0;
 };
 
-// Pacing is counted in pump calls, never timed.
+// Pacing is counted in pump calls, never timed. With the one call at the start of
+// every move, a shown move costs movePauseCount + 1 calls.
 struct Pacing {
   long movePauseCount = 99'999;
   long gamePauseCount = 999'999;
 };
 
-inline constexpr int kHistogramCap = 441;
-
-// Wider than the 16 bits of old so that a saver left running for months counts on
-// instead of wrapping to negative numbers.
-struct MatchStatistics {
-  std::int64_t gameCounter = 0;
-  std::array<std::int64_t, 4> winTally{};          // [1] sente, [2] gote
-  std::array<std::int64_t, 444> lengthHistogram{};  // [L], lengths over 441 at 441
-};
+inline constexpr float kFontSizePoints = 17.0f;
 
 class MatchCycle {
  public:
@@ -46,14 +42,27 @@ class MatchCycle {
   // seeded by whoever made it, once.
   void PrepareMatch();
 
-  // Plays games until a stop test finds the flag raised; returns only then.
+  // Plays games until a stop test finds the flag raised; returns only then, at
+  // once, leaving the screen, the engine and the statistics as they stand.
   void RunMatchCycle();
 
   const MatchStatistics& Statistics() const { return statistics_; }
   MatchStatistics& Statistics() { return statistics_; }  // tests start near the limits
   const EngineState& Engine() const { return engine_; }
+  LayoutOrigin Origin() const { return origin_; }
+
+  // What sets the board up at the start of every game; SetUpPosition unless a test
+  // wants a game to start from a position of its own.
+  using PositionSetUp = std::function<void(EngineState&)>;
+  void SetPositionSetUp(PositionSetUp setUp) { setUp_ = std::move(setUp); }
 
  private:
+  // One pump call, then the stop test: true when the cycle must return.
+  [[nodiscard]] bool PumpAndCheck();
+  [[nodiscard]] bool Pause(long pumpCalls);
+  // False when a stop test ended the game.
+  [[nodiscard]] bool PlayGame();
+
   DrawingSurface& surface_;
   RandomSource& rng_;
   EventPump& pump_;
@@ -61,4 +70,6 @@ class MatchCycle {
   Pacing pacing_;
   MatchStatistics statistics_;
   EngineState engine_;
+  LayoutOrigin origin_;
+  PositionSetUp setUp_;
 };
