@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "engine/move_choice.h"
 #include "engine_fixture.h"
@@ -17,43 +18,38 @@ bool IsPlaceholder(Glyph g) {
 }
 
 // The invariants of a finished move: each hand equals its mirror, every piece is
-// in exactly one place, and no placeholder glyph exists anywhere.
-void ExpectConsistent(const EngineState& state) {
+// in exactly one place, and no placeholder glyph exists anywhere. Returns the first
+// violation found, or an empty string. Plain checks keep the long run quick.
+std::string Inconsistency(const EngineState& state) {
+  const auto where = [](const char* what, int a, int b) {
+    return std::string(what) + " at " + std::to_string(a) + "," + std::to_string(b);
+  };
   int pieces = 0;
   for (int file = 0; file < kBoardArrayFiles; ++file) {
     for (int rank = 0; rank < kBoardArrayRanks; ++rank) {
       const Glyph g = state.board(file, rank);
-      ASSERT_FALSE(IsPlaceholder(g)) << file << "," << rank;
+      if (IsPlaceholder(g)) return where("placeholder glyph", file, rank);
       const bool onBoard = file >= 1 && file <= 9 && rank >= 1 && rank <= 9;
+      const bool mirrorRow = file >= 10 && (rank == 6 || rank == 9);
       if (onBoard) pieces += g != Glyph::Empty;
+      if (!onBoard && !mirrorRow && g != Glyph::Empty) return where("glyph outside board and mirrors", file, rank);
     }
   }
   for (const Side side : {Side::Sente, Side::Gote}) {
     const HandList& hand = state.Hand(side);
-    ASSERT_GE(hand.lastUsedSlot, 9);
-    ASSERT_LE(hand.lastUsedSlot, 47);
+    if (hand.lastUsedSlot < 9 || hand.lastUsedSlot > 47) return where("last used slot", int(side), hand.lastUsedSlot);
     for (int slot = 0; slot < kHandListSlots; ++slot) {
       const Glyph g = hand.slots[slot];
       const bool used = slot >= 10 && slot <= hand.lastUsedSlot;
-      ASSERT_EQ(g != Glyph::Empty, used) << "slot " << slot;
-      if (used) {
-        ASSERT_EQ(g, UnpromotedGlyph(side, KindOf(g))) << "slot " << slot;
-      }
-      if (slot >= 10 && slot < kBoardArrayFiles) {
-        ASSERT_EQ(state.board(slot, HandMirrorRank(side)), g) << "slot " << slot;
+      if ((g != Glyph::Empty) != used) return where("hand slot use", int(side), slot);
+      if (used && g != UnpromotedGlyph(side, KindOf(g))) return where("foreign glyph in hand", int(side), slot);
+      if (slot >= 10 && slot < kBoardArrayFiles && state.board(slot, HandMirrorRank(side)) != g) {
+        return where("mirror differs from hand", int(side), slot);
       }
     }
     pieces += hand.Count();
   }
-  // Nothing outside the squares and the two mirror rows ever holds a glyph.
-  for (int file = 10; file < kBoardArrayFiles; ++file) {
-    for (int rank = 0; rank < kBoardArrayRanks; ++rank) {
-      if (rank != 6 && rank != 9) {
-        ASSERT_EQ(state.board(file, rank), Glyph::Empty);
-      }
-    }
-  }
-  ASSERT_EQ(pieces, 40);
+  return pieces == 40 ? "" : "piece count " + std::to_string(pieces);
 }
 
 TEST(RandomGames, InvariantsHoldAfterEveryMoveAndEveryGameEndsWithAKingCapture) {
@@ -78,8 +74,7 @@ TEST(RandomGames, InvariantsHoldAfterEveryMoveAndEveryGameEndsWithAKingCapture) 
         break;
       }
       FinishMove(state, *move);
-      ExpectConsistent(state);
-      if (testing::Test::HasFatalFailure()) return;
+      ASSERT_EQ(Inconsistency(state), "") << "after move " << totalMoves;
       expectedToMove = Opponent(expectedToMove);
     }
   }
