@@ -1,1 +1,16 @@
-# desktop services sources: target_sources(platform PRIVATE ...)
+# Desktop services: event pump, pointer, screen-saver setting, instance check,
+# message box, termination signals and the end of the process.
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/end_program.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/event_pump.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/instance_lock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pointer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screensaver_setting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
+)
+
+# The engine's hand list has a member named slots, which Qt's keyword macros
+# would swallow wherever an engine header follows a Qt one.
+target_compile_definitions(platform PUBLIC QT_NO_KEYWORDS)

@@ -1,0 +1,74 @@
+#include "platform/termination_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <QSocketNotifier>
+
+namespace {
+
+constexpr std::array<int, 3> kTerminationSignals{SIGTERM, SIGINT, SIGHUP};
+
+// Written by the handler only; a plain int read once is enough here.
+volatile std::sig_atomic_t writeEnd = -1;
+
+extern "C" void RelaySignal(int signalNumber) {
+  const int savedErrno = errno;
+  const auto byte = static_cast<unsigned char>(signalNumber);
+  // A full pipe already holds a pending request, so a failed write loses nothing.
+  [[maybe_unused]] const ssize_t written = write(writeEnd, &byte, 1);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject* parent)
+    : QObject(parent), onSignal_(std::move(onSignal)) {
+  if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    std::fprintf(stderr, "velmoraq: no pipe for signals, they keep their default action: %s\n",
+                 std::strerror(errno));
+    return;
+  }
+  writeEnd = pipe_[1];
+  notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
+
+  struct sigaction action {};
+  action.sa_handler = RelaySignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int s : kTerminationSignals) sigaction(s, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals() {
+  if (notifier_ == nullptr) return;
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  for (int s : kTerminationSignals) sigaction(s, &action, nullptr);
+  writeEnd = -1;
+  delete notifier_;
+  close(pipe_[0]);
+  close(pipe_[1]);
+}
+
+void TerminationSignals::Drain() {
+  unsigned char byte = 0;
+  int last = 0;
+  while (read(pipe_[0], &byte, 1) == 1) last = byte;
+  if (last == 0) return;
+  try {
+    onSignal_(last);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmoraq: signal handling failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "velmoraq: signal handling failed\n");
+  }
+}

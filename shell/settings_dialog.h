@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+// The settings dialog of a saver that has none. A plain window rather than a
+// QDialog, which would close on Escape: here only OK, Cancel and the window's
+// close command end it, and each of them ends the program.
+class Form2 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // endProgram never returns on the desktop; tests pass a recorder.
+  explicit Form2(std::function<void()> endProgram, QWidget* parent = nullptr);
+
+  void Form_Load();
+  void Command1_Click();
+  void Command2_Click();
+  void Form_Unload(std::int16_t& Cancel);
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* Command2 = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  std::function<void()> endProgram_;
+  bool unloaded_ = false;
+};
