@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Runs the real program on a private X server: the saver shows the board, a key,
+# a click and a motion each end it, a termination signal ends it, "/P" and a
+# second instance end at once without touching the display.
+# Usage: end_to_end.sh path/to/velmoraq
+set -euo pipefail
+
+saver=$(realpath "$1")
+work=$(mktemp -d)
+xvfb_pid=""
+saver_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# One saver per user may run, so end-to-end runs of several build trees on this
+# machine take turns.
+exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
+flock -w 110 9 || { echo "another end-to-end run holds the lock" >&2; exit 1; }
+if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
+  echo "SKIP: a saver of this user is already running" >&2
+  exit 77
+fi
+
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+unset WAYLAND_DISPLAY
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+# True once the process has ended (a child that ended stays a zombie until waited for).
+ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# Starts the saver and returns once it has drawn its first frame.
+start_saver() {
+  : >"$work/saver.log"
+  VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
+  saver_pid=$!
+  for _ in $(seq 200); do
+    grep -q "first-frame" "$work/saver.log" && break
+    ended "$saver_pid" && break
+    sleep 0.05
+  done
+  grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
+  # Time for the window to take the keyboard and pointer.
+  sleep 0.5
+}
+
+# Waits up to a second for the saver to end; checks that it ended cleanly.
+expect_end_within_a_second() {
+  local what=$1 start=$2 status=0
+  while ! ended "$saver_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
+  if ! ended "$saver_pid"; then
+    fail "$what did not end the saver within a second"
+    kill -9 "$saver_pid" 2>/dev/null || true
+  fi
+  wait "$saver_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: the saver exited with status $status"
+  saver_pid=""
+  echo "$what: ended after $(($(now_ms) - start)) ms"
+}
+
+# The board in the game colour: RGB(255, 255, 100 to 254) on black.
+start_saver || fail "the saver drew no frame"
+sleep 1
+import -window root "$work/shot.png"
+read -r board black total < <(convert "$work/shot.png" -depth 8 txt:- | awk -F'[(),]+' '
+  NR > 1 { total++; r = $3 + 0; g = $4 + 0; b = $5 + 0
+           if (r == 255 && g == 255 && b >= 100 && b <= 254) board++
+           if (r == 0 && g == 0 && b == 0) black++ }
+  END { print board + 0, black + 0, total + 0 }')
+echo "screenshot: $board pixels in the game colour, $black black, of $total"
+[ "$board" -ge 2000 ] || fail "the screenshot shows no board ($board pixels in the game colour)"
+[ $((black * 2)) -gt "$total" ] || fail "the screenshot is not mostly black"
+
+# A second instance ends at once for any switch, without opening the display.
+for switch in /s /c /a ""; do
+  start=$(now_ms)
+  status=0
+  env -u DISPLAY timeout 5 "$saver" $switch || status=$?
+  [ "$status" -eq 0 ] || fail "second instance with '$switch' exited with status $status"
+  [ $(($(now_ms) - start)) -lt 1000 ] || fail "second instance with '$switch' took $(($(now_ms) - start)) ms"
+done
+ended "$saver_pid" && fail "a second instance ended the first one"
+
+start=$(now_ms)
+xdotool key a
+expect_end_within_a_second "key" "$start"
+
+start_saver || fail "the saver drew no frame"
+start=$(now_ms)
+xdotool click 1
+expect_end_within_a_second "click" "$start"
+
+# The first motion only records where the pointer is; the next one stops.
+start_saver || fail "the saver drew no frame"
+xdotool mousemove 200 200
+sleep 0.2
+ended "$saver_pid" && fail "the first motion already ended the saver"
+start=$(now_ms)
+xdotool mousemove 420 330
+expect_end_within_a_second "motion" "$start"
+
+start_saver || fail "the saver drew no frame"
+start=$(now_ms)
+kill -TERM "$saver_pid"
+expect_end_within_a_second "SIGTERM" "$start"
+
+# "/P" ends at once and never opens the display.
+start=$(now_ms)
+status=0
+env -u DISPLAY timeout 5 "$saver" /p 1234 || status=$?
+[ "$status" -eq 0 ] || fail "/p exited with status $status"
+[ $(($(now_ms) - start)) -lt 1000 ] || fail "/p took $(($(now_ms) - start)) ms"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "end-to-end: all checks passed"
