@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs the real saver on a private 1920 x 1080 X server for 30 seconds and prints
+# its CPU use (percent of one core, from /proc), its peak resident memory, the
+# frames it showed per second (one per move shown, a few more per finished game),
+# the time from start to its first drawn frame, and the time from a key press to
+# the end of the process. Goals: CPU under 1% of one core, stop under 50 ms.
+# Usage: bench/saver_cpu.sh [path/to/velmoraq] [seconds]
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+saver=$(realpath "${1:-$top/build/velmoraq}")
+seconds=${2:-30}
+settle=5   # start-up work (fonts, first game) is left out of the steady figure
+work=$(mktemp -d)
+xvfb_pid=""
+saver_pid=""
+cleanup() {
+  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ns() { date +%s%N; }
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+unset WAYLAND_DISPLAY
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")"
+
+start_ns=$(now_ns)
+VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
+saver_pid=$!
+for _ in $(seq 400); do grep -q first-frame "$work/saver.log" && break; sleep 0.025; done
+first_ns=$(sed -n 's/.*first-frame-unix-ns=\([0-9]*\).*/\1/p' "$work/saver.log")
+[ -n "$first_ns" ] || { cat "$work/saver.log" >&2; echo "no frame drawn" >&2; exit 1; }
+
+sleep "$settle"
+steady_ticks=$(ticks "$saver_pid")
+steady_x_ticks=$(ticks "$xvfb_pid")
+steady_ns=$(now_ns)
+sleep $((seconds - settle))
+end_ticks=$(ticks "$saver_pid")
+end_x_ticks=$(ticks "$xvfb_pid")
+end_ns=$(now_ns)
+peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$saver_pid/status")
+
+# xdotool's own start-up is part of the key-press figure; it is printed beside it.
+xdotool_ns=$(now_ns); xdotool getmouselocation >/dev/null; xdotool_ns=$(($(now_ns) - xdotool_ns))
+key_ns=$(now_ns)
+xdotool key a
+wait "$saver_pid" || true
+exit_ns=$(now_ns)
+saver_pid=""
+frames=$(sed -n 's/.*frames=\([0-9]*\).*/\1/p' "$work/saver.log")
+frame_seconds=$(sed -n 's/.*seconds-since-first-frame=\([0-9.]*\).*/\1/p' "$work/saver.log")
+
+awk -v t="$((end_ticks))" -v hz="$hz" -v ns="$((end_ns - start_ns))" \
+    -v st="$((end_ticks - steady_ticks))" -v sns="$((end_ns - steady_ns))" \
+    -v xt="$((end_x_ticks - steady_x_ticks))" \
+    -v kb="$peak_kb" -v frames="$frames" -v fs="$frame_seconds" \
+    -v first="$((first_ns - start_ns))" -v key="$((exit_ns - key_ns))" -v xd="$xdotool_ns" 'BEGIN {
+  printf "saver on Xvfb 1920x1080, %.1f s\n", ns / 1e9
+  printf "CPU, whole run:            %.2f %% of one core\n", 100 * t / hz / (ns / 1e9)
+  printf "CPU, after start-up:       %.2f %% of one core (X server: %.2f %%)\n", 100 * st / hz / (sns / 1e9), 100 * xt / hz / (sns / 1e9)
+  printf "peak resident memory:      %.1f MiB\n", kb / 1024
+  printf "frames shown per second:   %.2f (%d in %.1f s; one per move shown)\n", frames / fs, frames, fs
+  printf "start to first frame:      %.0f ms\n", first / 1e6
+  printf "key press to process end:  %.1f ms (of which xdotool start-up about %.1f ms)\n", key / 1e6, xd / 1e6
+}'
