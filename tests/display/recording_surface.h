@@ -26,6 +26,9 @@ class RecordingSurface final : public DrawingSurface {
   const long* pumpCalls = nullptr;
   const long* draws = nullptr;
   std::vector<Op> ops;
+  // Kept up to date for pumps that watch the drawing on every call.
+  long clears = 0;
+  long closings = 0;
 
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -64,13 +67,17 @@ class RecordingSurface final : public DrawingSurface {
     return "rgb(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ")";
   }
 
- private:
+  // Shortest text that reads back as the same float.
   static std::string Number(float v) {
     char buffer[32];
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
   }
+
+ private:
   std::string Point(float x, float y) const { return Number(x - origin_.x) + "," + Number(y - origin_.y); }
   void Record(std::string text) {
+    if (text == "clear") ++clears;
+    if (text.rfind("print 以上 ", 0) == 0) ++closings;
     ops.push_back({std::move(text), pumpCalls ? *pumpCalls : 0, draws ? *draws : 0});
   }
 
