@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QtGlobal>
+
+#include "display/drawing_surface.h"
+
+// The drawing surface as an off-screen image the size of the screen, painted at
+// the screen's device pixel ratio so that text stays sharp on dense screens; the
+// window only copies it. Coordinates are device-independent pixels, turned into
+// whole pixels by rounding down, so every element of a game moves alike. Boxes,
+// lines and points are painted without antialiasing; a box includes its far
+// edges, a line stops short of its second end (so a line of no length paints
+// nothing). Text glyphs are antialiased; text is set in the built-in Japanese
+// font at the size in points taken at 96 dots per inch.
+// Needs a QGuiApplication (for the font).
+class ImageSurface final : public DrawingSurface {
+ public:
+  ImageSurface(int widthPx, int heightPx, qreal devicePixelRatio);
+  ~ImageSurface() override;
+  ImageSurface(const ImageSurface&) = delete;
+  ImageSurface& operator=(const ImageSurface&) = delete;
+
+  // Everything drawn so far; the painter stays open on it for speed.
+  const QImage& Image() const { return image_; }
+
+  void ClearSurface() override;
+  void SetDrawingColour(Colour colour) override;
+  void SetFontSize(float points) override;
+  void FillBox(float x1, float y1, float x2, float y2, Colour colour) override;
+  void DrawLine(float x1, float y1, float x2, float y2) override;
+  void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
+  void PlotPoint(float x, float y) override;
+  void PrintItems(std::initializer_list<PrintItem> items) override;
+  float ScreenWidthPx() const override { return static_cast<float>(widthPx_); }
+  float ScreenHeightPx() const override { return static_cast<float>(heightPx_); }
+
+ private:
+  void Line(float x1, float y1, float x2, float y2, const QColor& colour);
+
+  int widthPx_;
+  int heightPx_;
+  QImage image_;
+  QPainter painter_;
+  QFont font_;
+  QColor drawingColour_;
+  int baseline_ = 0;  // below the text position
+  int lineSpacing_ = 0;
+  float textX_ = 0.0f;
+  float textY_ = 0.0f;
+};
