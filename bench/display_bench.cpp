@@ -1,0 +1,154 @@
+// Drawing cost of the display: one shown move on the real image surface at
+// 1920 x 1080, and whole games through the match cycle with no pauses.
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <optional>
+
+#include "display/layout.h"
+#include "display/match_cycle.h"
+#include "engine/move_choice.h"
+#include "platform/image_surface.h"
+
+namespace {
+
+constexpr LayoutOrigin kOrigin{610.5f, 265.25f};
+
+// A middle-game position with pieces in both hands, reached by seeded play.
+EngineState MiddleGame() {
+  SeededRandomSource rng(20261213);
+  EngineState state;
+  for (;;) {
+    SetUpPosition(state);
+    for (int moves = 0; moves < 80; ++moves) {
+      const std::optional<Move> move = ChooseMove(state, rng);
+      if (!move || PlaceMove(state, *move).gameOver) break;
+      FinishMove(state, *move);
+      if (moves == 79 && state.Hand(Side::Sente).Count() > 0 && state.Hand(Side::Gote).Count() > 0) return state;
+    }
+  }
+}
+
+// What the cycle draws for every move it shows: position, move number, side to
+// move and move text.
+void BM_ShownMoveOnImage(benchmark::State& bench) {
+  ImageSurface surface(1920, 1080, 1.0);
+  surface.SetDrawingColour({255, 255, 180});
+  surface.SetFontSize(kFontSizePoints);
+  const EngineState state = MiddleGame();
+  const Move move{{7, 7}, {7, 6}};
+  long long moveNumber = 0;
+  for (auto _ : bench) {
+    ++moveNumber;
+    DrawPosition(surface, kOrigin, state);
+    DrawMoveNumber(surface, kOrigin, moveNumber);
+    DrawSideToMove(surface, kOrigin, state.sideToMove);
+    DrawMoveText(surface, kOrigin, move, state.board);
+  }
+  bench.counters["hand pieces"] = state.Hand(Side::Sente).Count() + state.Hand(Side::Gote).Count();
+}
+BENCHMARK(BM_ShownMoveOnImage)->Unit(benchmark::kMicrosecond);
+
+// Draws nothing: what the cycle and the engine cost without the drawing.
+class NullSurface final : public DrawingSurface {
+ public:
+  void ClearSurface() override { cleared = true; }
+  void SetDrawingColour(Colour) override {}
+  void SetFontSize(float) override {}
+  void FillBox(float, float, float, float, Colour) override {}
+  void DrawLine(float, float, float, float) override {}
+  void DrawLine(float, float, float, float, Colour) override {}
+  void PlotPoint(float, float) override {}
+  void PrintItems(std::initializer_list<PrintItem>) override {}
+  float ScreenWidthPx() const override { return 1920.0f; }
+  float ScreenHeightPx() const override { return 1080.0f; }
+  bool cleared = false;
+};
+
+// Raises the stop flag at the first pump call after the surface was cleared,
+// that is when the next game begins.
+class GameEndPump final : public EventPump {
+ public:
+  GameEndPump(StopFlag& flag, const bool& cleared) : flag_(flag), cleared_(cleared) {}
+  void PumpEvents() override {
+    ++calls;
+    if (cleared_) flag_ = kStopRequested;
+  }
+  long long calls = 0;
+
+ private:
+  StopFlag& flag_;
+  const bool& cleared_;
+};
+
+// Games through the whole cycle, pause counts at zero, each iteration one game.
+template <typename Surface>
+void RunGames(benchmark::State& bench, Surface& surface, bool& cleared) {
+  SeededRandomSource rng(20261213);
+  StopFlag flag = kStopRun;
+  GameEndPump pump(flag, cleared);
+  MatchCycle cycle(surface, rng, pump, flag, Pacing{0, 0});
+  cycle.PrepareMatch();
+  long long games = 0;
+  for (auto _ : bench) {
+    flag = kStopRun;
+    cleared = false;
+    cycle.RunMatchCycle();
+    ++games;
+  }
+  // Every move takes one pump call; each game's run ends with the next game's first.
+  const auto moves = static_cast<double>(pump.calls - games);
+  bench.counters["moves/game"] = benchmark::Counter(moves, benchmark::Counter::kAvgIterations);
+  bench.counters["time/move"] = benchmark::Counter(moves, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_HeadlessGameNullSurface(benchmark::State& bench) {
+  NullSurface surface;
+  RunGames(bench, surface, surface.cleared);
+}
+BENCHMARK(BM_HeadlessGameNullSurface)->Unit(benchmark::kMillisecond);
+
+// The image surface reports its clearing through this wrapper.
+class ClearWatch final : public DrawingSurface {
+ public:
+  explicit ClearWatch(DrawingSurface& inner) : inner_(inner) {}
+  void ClearSurface() override {
+    cleared = true;
+    inner_.ClearSurface();
+  }
+  void SetDrawingColour(Colour c) override { inner_.SetDrawingColour(c); }
+  void SetFontSize(float p) override { inner_.SetFontSize(p); }
+  void FillBox(float x1, float y1, float x2, float y2, Colour c) override { inner_.FillBox(x1, y1, x2, y2, c); }
+  void DrawLine(float x1, float y1, float x2, float y2) override { inner_.DrawLine(x1, y1, x2, y2); }
+  void DrawLine(float x1, float y1, float x2, float y2, Colour c) override { inner_.DrawLine(x1, y1, x2, y2, c); }
+  void PlotPoint(float x, float y) override { inner_.PlotPoint(x, y); }
+  void PrintItems(std::initializer_list<PrintItem> items) override { inner_.PrintItems(items); }
+  float ScreenWidthPx() const override { return inner_.ScreenWidthPx(); }
+  float ScreenHeightPx() const override { return inner_.ScreenHeightPx(); }
+  bool cleared = false;
+
+ private:
+  DrawingSurface& inner_;
+};
+
+void BM_HeadlessGameImageSurface(benchmark::State& bench) {
+  ImageSurface image(1920, 1080, 1.0);
+  ClearWatch surface(image);
+  RunGames(bench, surface, surface.cleared);
+}
+BENCHMARK(BM_HeadlessGameImageSurface)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Off screen: the benchmark needs fonts, not a display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication* const app = new QGuiApplication(argc, argv);
+  (void)app;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
