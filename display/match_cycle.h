@@ -35,8 +35,7 @@ inline constexpr float kFontSizePoints = 17.0f;
 
 class MatchCycle {
  public:
-  MatchCycle(DrawingSurface& surface, RandomSource& rng, EventPump& pump, const StopFlag& stopFlag,
-             Pacing pacing = {});
+  MatchCycle(DrawingSurface& surface, RandomSource& rng, EventPump& pump, const StopFlag& stopFlag, Pacing pacing = {});
 
   // Zeroes the statistics and sets up a fresh engine state. The random source is
   // seeded by whoever made it, once.

@@ -1,7 +1,7 @@
 #include "platform/image_surface.h"
 
-#include <QColor>
 #include <QByteArray>
+#include <QColor>
 #include <QFontMetrics>
 #include <QRawFont>
 #include <QRect>
@@ -40,8 +40,14 @@ int EmAscentPx(const QFont& font) {
   const QRawFont raw = QRawFont::fromFont(font);
   const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
   if (os2.size() < 72 || raw.unitsPerEm() <= 0) return QFontMetrics(font).ascent();
+  // sTypoAscender: a signed 16-bit big-endian value at byte 68 of the table.
   const auto typoAscender = static_cast<qint16>((static_cast<uchar>(os2[68]) << 8) | static_cast<uchar>(os2[69]));
   return qRound(typoAscender * raw.pixelSize() / raw.unitsPerEm());
+}
+
+// A screen that reports no sensible ratio is taken as an ordinary one.
+qreal SaneRatio(qreal devicePixelRatio) {
+  return devicePixelRatio > 0.0 && devicePixelRatio <= 16.0 ? devicePixelRatio : 1.0;
 }
 
 }  // namespace
@@ -49,10 +55,10 @@ int EmAscentPx(const QFont& font) {
 ImageSurface::ImageSurface(int widthPx, int heightPx, qreal devicePixelRatio)
     : widthPx_(std::max(widthPx, 1)),
       heightPx_(std::max(heightPx, 1)),
-      image_(static_cast<int>(std::ceil(widthPx_ * devicePixelRatio)),
-             static_cast<int>(std::ceil(heightPx_ * devicePixelRatio)), QImage::Format_RGB32),
+      image_(static_cast<int>(std::ceil(widthPx_ * SaneRatio(devicePixelRatio))),
+             static_cast<int>(std::ceil(heightPx_ * SaneRatio(devicePixelRatio))), QImage::Format_RGB32),
       drawingColour_(Qt::white) {
-  image_.setDevicePixelRatio(devicePixelRatio);
+  image_.setDevicePixelRatio(SaneRatio(devicePixelRatio));
   image_.fill(Qt::black);
   const QString family = RegisterJapaneseFont();
   if (!family.isEmpty()) font_.setFamily(family);
@@ -130,7 +136,8 @@ void ImageSurface::PrintItems(std::initializer_list<PrintItem> items) {
   if (!text.empty()) {
     // Only the glyphs are painted: drawText leaves the background alone.
     painter_.setPen(drawingColour_);
-    painter_.drawText(QPoint(x + kCellMargin, y + baseline_), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    painter_.drawText(QPoint(x + kCellMargin, y + baseline_),
+                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   }
   textX_ = 0.0f;
   textY_ += static_cast<float>(lineSpacing_);

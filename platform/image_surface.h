@@ -13,8 +13,10 @@
 // whole pixels by rounding down, so every element of a game moves alike. Boxes,
 // lines and points are painted without antialiasing; a box includes its far
 // edges, a line stops short of its second end (so a line of no length paints
-// nothing). Text glyphs are antialiased; text is set in the built-in Japanese
-// font at the size in points taken at 96 dots per inch.
+// nothing). Text is set in the built-in Japanese font, its size in points taken
+// at 96 dots per inch, with antialiased glyphs; a character cell is the face's em
+// box with a one-pixel margin at its top and left, so a glyph printed at a
+// square's text position stays inside the square's erase box.
 // Needs a QGuiApplication (for the font).
 class ImageSurface final : public DrawingSurface {
  public:

@@ -21,10 +21,12 @@ QGuiApplication& AppWithoutJapaneseFonts() {
   const QString config = QStringLiteral(VELMORAQ_TEST_OUTPUT_DIR "/latin-only-fonts.conf");
   QFile file(config);
   if (file.open(QIODevice::WriteOnly)) {
-    file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-               "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
-               "  <cachedir>" VELMORAQ_TEST_OUTPUT_DIR "/fontconfig-cache</cachedir>\n"
-               "</fontconfig>\n");
+    file.write(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+        "  <cachedir>" VELMORAQ_TEST_OUTPUT_DIR
+        "/fontconfig-cache</cachedir>\n"
+        "</fontconfig>\n");
     file.close();
   }
   qputenv("FONTCONFIG_FILE", config.toUtf8());
@@ -68,7 +70,8 @@ TEST(JapaneseFont, EveryWindowFallsBackToItWhenTheSystemHasNoJapanese) {
 
   const QString family = RegisterJapaneseFont();
   ASSERT_FALSE(family.isEmpty());
-  for (const char* text : {"設定", "設定はありません。", "パスワードには対応していませんm(_ _)m", "以上 57 手を持ちまして"}) {
+  for (const char* text :
+       {"設定", "設定はありません。", "パスワードには対応していませんm(_ _)m", "以上 57 手を持ちまして"}) {
     const std::vector<QString> families = FamiliesUsedFor(QString::fromUtf8(text));
     EXPECT_NE(std::find(families.begin(), families.end(), family), families.end()) << text;
   }

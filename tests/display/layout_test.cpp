@@ -124,18 +124,18 @@ TEST(DrawPosition, ShrunkHandWipesTheSlotItLeft) {
   const Texts texts = surface.Texts();
   ASSERT_EQ(texts.size(), 81u * 3 + 2 + 3 * 3);
   EXPECT_EQ(Slice(texts, 243, 11), (Texts{
-                                        "box 331,301 356,326 black",
-                                        "box 331,121 356,146 black",
-                                        "box 331,301 386,326 black",
-                                        "point 330,300",
-                                        "print 歩",
-                                        "box 361,301 416,326 black",
-                                        "point 360,300",
-                                        "print 角",
-                                        "box 331,121 386,146 black",
-                                        "point 330,120",
-                                        "print 吟",
-                                    }));
+                                       "box 331,301 356,326 black",
+                                       "box 331,121 356,146 black",
+                                       "box 331,301 386,326 black",
+                                       "point 330,300",
+                                       "print 歩",
+                                       "box 361,301 416,326 black",
+                                       "point 360,300",
+                                       "print 角",
+                                       "box 331,121 386,146 black",
+                                       "point 330,120",
+                                       "print 吟",
+                                   }));
 }
 
 TEST(DrawMoveNumberAndSide, ErasedThenPrintedRightOfTheHeader) {
@@ -170,15 +170,27 @@ TEST(DrawMoveText, ShowsTheGlyphNowOnTheDestination) {
     std::string text;
   };
   const Case kCases[] = {
-      {"pawn step", {{7, 7}, {7, 6}}, G(Side::Sente, PieceKind::Pawn), G(Side::Sente, PieceKind::Pawn),
+      {"pawn step",
+       {{7, 7}, {7, 6}},
+       G(Side::Sente, PieceKind::Pawn),
+       G(Side::Sente, PieceKind::Pawn),
        "print  7  7 歩 7  6 "},
       // Between PlaceMove and FinishMove the piece stands on both squares, the
       // destination already promoted.
-      {"promoting silver", {{3, 4}, {3, 3}}, G(Side::Sente, PieceKind::Silver),
-       G(Side::Sente, PieceKind::Silver, true), "print  3  4 ぎ 3  3 "},
-      {"sente drop", {{10, 9}, {5, 5}}, G(Side::Sente, PieceKind::Pawn), G(Side::Sente, PieceKind::Pawn),
+      {"promoting silver",
+       {{3, 4}, {3, 3}},
+       G(Side::Sente, PieceKind::Silver),
+       G(Side::Sente, PieceKind::Silver, true),
+       "print  3  4 ぎ 3  3 "},
+      {"sente drop",
+       {{10, 9}, {5, 5}},
+       G(Side::Sente, PieceKind::Pawn),
+       G(Side::Sente, PieceKind::Pawn),
        "print  10  9 歩 5  5 "},
-      {"gote drop", {{11, 6}, {5, 8}}, G(Side::Gote, PieceKind::Rook), G(Side::Gote, PieceKind::Rook),
+      {"gote drop",
+       {{11, 6}, {5, 8}},
+       G(Side::Gote, PieceKind::Rook),
+       G(Side::Gote, PieceKind::Rook),
        "print  11  6 火 5  8 "},
   };
   for (const Case& c : kCases) {

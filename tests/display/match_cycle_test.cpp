@@ -139,7 +139,9 @@ TEST(MatchCycle, EveryGameOpensWithColourAndOriginDrawsAndShowsMove1BySente) {
     const std::vector<float>& v = rig.rng.values;
     const RecordingSurface::Op& colour = rig.surface.ops[colours[game]];
     EXPECT_EQ(colour.draws, d + 1);
-    EXPECT_EQ(colour.text, "colour " + RecordingSurface::Name({255, 255, static_cast<std::uint8_t>(100 + static_cast<int>(155.0 * v[d]))}));
+    EXPECT_EQ(colour.text,
+              "colour " +
+                  RecordingSurface::Name({255, 255, static_cast<std::uint8_t>(100 + static_cast<int>(155.0 * v[d]))}));
     EXPECT_EQ(rig.surface.ops[colours[game] + 1].text, "font 17");
     // The header's point is the origin itself: x from the second draw, y the third.
     const float ox = static_cast<float>(v[d + 1] * (1920.0 - 700.0));
@@ -148,9 +150,9 @@ TEST(MatchCycle, EveryGameOpensWithColourAndOriginDrawsAndShowsMove1BySente) {
     EXPECT_EQ(headerPoint.text, "point " + RecordingSurface::Number(ox) + "," + RecordingSurface::Number(oy));
     if (game == 3) break;  // stopped as its first move began
     // No engine draw before the first move is shown.
-    const auto firstMove = std::find_if(rig.surface.ops.begin() + static_cast<long>(colours[game]),
-                                        rig.surface.ops.end(),
-                                        [](const RecordingSurface::Op& op) { return op.text.rfind("print 第", 0) == 0; });
+    const auto firstMove =
+        std::find_if(rig.surface.ops.begin() + static_cast<long>(colours[game]), rig.surface.ops.end(),
+                     [](const RecordingSurface::Op& op) { return op.text.rfind("print 第", 0) == 0; });
     ASSERT_NE(firstMove, rig.surface.ops.end());
     EXPECT_EQ(firstMove->text, "print 第 1 手");
     EXPECT_EQ(firstMove->draws, d + 3);
