@@ -1,6 +1,5 @@
 #include "platform/event_pump.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -15,8 +14,8 @@ timespec Now() {
   return t;
 }
 
-bool Before(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec < b.tv_sec : a.tv_nsec < b.tv_nsec;
+std::chrono::nanoseconds Between(const timespec& from, const timespec& to) {
+  return std::chrono::seconds(to.tv_sec - from.tv_sec) + std::chrono::nanoseconds(to.tv_nsec - from.tv_nsec);
 }
 
 timespec Plus(timespec t, std::chrono::nanoseconds d) {
@@ -29,37 +28,50 @@ timespec Plus(timespec t, std::chrono::nanoseconds d) {
 
 }  // namespace
 
-PacedEventPump::PacedEventPump(std::function<void()> beforeDispatch)
-    : beforeDispatch_(std::move(beforeDispatch)) {}
+PacedEventPump::PacedEventPump(const StopFlag& stopFlag, std::function<void()> beforeDispatch)
+    : stopFlag_(stopFlag), beforeDispatch_(std::move(beforeDispatch)) {
+  wakeUp_.setSingleShot(true);
+  wakeUp_.setTimerType(Qt::PreciseTimer);
+}
 
 void PacedEventPump::PumpEvents() {
   if (--callsLeft_ > 0) return;
   callsLeft_ = kCallsPerPeriod;
-  DispatchAndSleep();
+  DispatchAndWait();
 }
 
-void PacedEventPump::DispatchAndSleep() noexcept {
+void PacedEventPump::DispatchAndWait() noexcept {
   // An exception must not unwind through the match cycle into the window's load
   // handler: the saver keeps running, and the next period tries again.
   try {
     if (beforeDispatch_) beforeDispatch_();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    WaitForPeriodEnd();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "velmoraq: event handling failed: %s\n", e.what());
   } catch (...) {
     std::fprintf(stderr, "velmoraq: event handling failed\n");
   }
   ++dispatchCount_;
+}
 
+void PacedEventPump::WaitForPeriodEnd() {
   // The period runs from the end of the previous one. When drawing or the engine
   // took longer than a period, the lost time is not made up with a burst of
   // short periods: the next one simply starts now.
   const timespec now = Now();
-  if (Before(now, periodEnd_)) {
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &periodEnd_, nullptr) == EINTR) {
-    }
-    periodEnd_ = Plus(periodEnd_, kPumpPeriod);
-  } else {
+  if (Between(now, periodEnd_).count() <= 0) {
     periodEnd_ = Plus(now, kPumpPeriod);
+    return;
   }
+  // Events that come during the wait are served at once, and a stop request ends
+  // the wait, so a key press is acted on without waiting for the period's end.
+  for (;;) {
+    const std::chrono::nanoseconds left = Between(Now(), periodEnd_);
+    if (left.count() <= 0 || stopFlag_ == kStopRequested) break;
+    wakeUp_.start(std::chrono::ceil<std::chrono::milliseconds>(left));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  wakeUp_.stop();
+  periodEnd_ = Plus(periodEnd_, kPumpPeriod);
 }

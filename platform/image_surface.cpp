@@ -88,6 +88,8 @@ void ImageSurface::SetFontSize(float points) {
   // square's text position then stay inside the square's erase box.
   baseline_ = kCellMargin + EmAscentPx(font_);
   lineSpacing_ = QFontMetrics(font_).lineSpacing();
+  ascent_ = QFontMetrics(font_).ascent();
+  laidOut_.clear();
 }
 
 void ImageSurface::FillBox(float x1, float y1, float x2, float y2, Colour colour) {
@@ -134,10 +136,25 @@ void ImageSurface::PrintItems(std::initializer_list<PrintItem> items) {
   const int x = ToPixel(textX_);
   const int y = ToPixel(textY_);
   if (!text.empty()) {
-    // Only the glyphs are painted: drawText leaves the background alone.
     painter_.setPen(drawingColour_);
-    painter_.drawText(QPoint(x + kCellMargin, y + baseline_),
-                      QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // Only the glyphs are painted: the text leaves the background alone. A piece
+    // glyph or a side's name comes back on every move and is laid out once; a
+    // move number or a move text seldom repeats, and laying it out for keeps
+    // would cost more than drawing it directly.
+    constexpr std::size_t kLongestKeptBytes = 6;  // two Japanese characters
+    const QString characters = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (text.size() > kLongestKeptBytes) {
+      painter_.drawText(QPoint(x + kCellMargin, y + baseline_), characters);
+    } else {
+      auto found = laidOut_.find(text);
+      if (found == laidOut_.end()) {
+        QStaticText laid(characters);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font_);
+        found = laidOut_.emplace(text, std::move(laid)).first;
+      }
+      painter_.drawStaticText(QPoint(x + kCellMargin, y + baseline_ - ascent_), found->second);
+    }
   }
   textX_ = 0.0f;
   textY_ += static_cast<float>(lineSpacing_);

@@ -3,7 +3,11 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <QtGlobal>
+
+#include <string>
+#include <unordered_map>
 
 #include "display/drawing_surface.h"
 
@@ -49,6 +53,11 @@ class ImageSurface final : public DrawingSurface {
   QFont font_;
   QColor drawingColour_;
   int baseline_ = 0;  // below the text position
+  int ascent_ = 0;    // where a laid-out text puts its baseline below its top
+  // Short texts laid out once, by their characters: a move prints the same few
+  // dozen glyphs again and again, and laying them out anew cost more than
+  // painting them. The program prints only so many short texts, so it stays small.
+  std::unordered_map<std::string, QStaticText> laidOut_;
   int lineSpacing_ = 0;
   float textX_ = 0.0f;
   float textY_ = 0.0f;

@@ -88,7 +88,9 @@ Form1::Form1(SaverServices services, QWidget* parent)
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
   setPalette(black);
-  setAutoFillBackground(true);
+  // paintEvent copies the screen-sized image over every pixel it is asked for, so
+  // Qt need not fill the background first: that fill cost as much as the copy.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
 
@@ -97,7 +99,7 @@ Form1::Form1(SaverServices services, QWidget* parent)
   surface_ = std::make_unique<ImageSurface>(screen.width(), screen.height(),
                                             primary != nullptr ? primary->devicePixelRatio() : 1.0);
   tracked_ = std::make_unique<TrackedSurface>(*surface_);
-  pump_ = std::make_unique<PacedEventPump>([this] { PostRepaint(); });
+  pump_ = std::make_unique<PacedEventPump>(stopFlag_, [this] { PostRepaint(); });
 }
 
 Form1::~Form1() = default;
@@ -193,11 +195,12 @@ void Form1::Form_Unload(std::int16_t& /*Cancel*/) {
 
 void Form1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  const QRect area = event->rect();
   const QImage& image = surface_->Image();
   const qreal ratio = image.devicePixelRatio();
-  const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
-  painter.drawImage(QRectF(area), image, source);
+  for (const QRect& area : event->region()) {
+    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+    painter.drawImage(QRectF(area), image, source);
+  }
 
   if (reportStats_ && framesPosted_ > framesReported_) {
     framesReported_ = framesPosted_;

@@ -10,7 +10,8 @@ namespace {
 
 TEST(PacedEventPump, DispatchesOnTheFirstCallThenOncePerPeriodOfCalls) {
   int hookCalls = 0;
-  PacedEventPump pump([&] { ++hookCalls; });
+  const StopFlag stopFlag = kStopRun;
+  PacedEventPump pump(stopFlag, [&] { ++hookCalls; });
   int delivered = 0;
 
   pump.PumpEvents();
@@ -28,9 +29,30 @@ TEST(PacedEventPump, DispatchesOnTheFirstCallThenOncePerPeriodOfCalls) {
   EXPECT_EQ(pump.DispatchCount(), 5);
 }
 
+// The second dispatching call waits out its period; input that comes meanwhile
+// is served inside that call, and a stop request ends the wait before anything
+// due later in the period.
+TEST(PacedEventPump, ServesEventsDuringTheWaitAndAStopEndsIt) {
+  StopFlag stopFlag = kStopRun;
+  PacedEventPump pump(stopFlag);
+  pump.PumpEvents();  // the first period starts here
+
+  bool served = false;
+  bool dueLater = false;
+  QTimer::singleShot(5, [&] { served = true; });
+  QTimer::singleShot(10, [&] { stopFlag = kStopRequested; });
+  QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kPumpPeriod / 2), [&] { dueLater = true; });
+  for (long i = 0; i < kCallsPerPeriod; ++i) pump.PumpEvents();
+  EXPECT_EQ(pump.DispatchCount(), 2);
+  EXPECT_TRUE(served);
+  EXPECT_EQ(stopFlag, kStopRequested);
+  EXPECT_FALSE(dueLater) << "the wait went on after the stop request";
+}
+
 TEST(PacedEventPump, NoExceptionLeavesThePump) {
   int hookCalls = 0;
-  PacedEventPump pump([&] {
+  const StopFlag stopFlag = kStopRun;
+  PacedEventPump pump(stopFlag, [&] {
     ++hookCalls;
     throw std::runtime_error("drawing failed");
   });
