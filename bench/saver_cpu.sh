@@ -26,13 +26,8 @@ now_ns() { date +%s%N; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-unset WAYLAND_DISPLAY
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+source "$top/tools/private-xvfb.sh"
+start_private_xvfb "$work" 1920x1080 || exit 1
 
 start_ns=$(now_ns)
 VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &

@@ -35,14 +35,8 @@ if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
   exit 77
 fi
 
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-unset WAYLAND_DISPLAY
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "$0")/../../tools/private-xvfb.sh"
+start_private_xvfb "$work" 1024x768 || exit 1
 
 # True once the process has ended (a child that ended stays a zombie until waited for).
 ended() {

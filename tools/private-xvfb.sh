@@ -1,0 +1,19 @@
+# Sourced by the scripts that need an X server of their own.
+# start_private_xvfb WORKDIR WIDTHxHEIGHT starts Xvfb on a free display number,
+# exports DISPLAY and a private XDG_RUNTIME_DIR under WORKDIR, and sets xvfb_pid
+# for the caller's clean-up. Returns non-zero, with Xvfb's log, when it fails.
+start_private_xvfb() {
+  local work=$1 size=$2
+  mkdir -m 700 "$work/runtime"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  unset WAYLAND_DISPLAY
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  if [ ! -s "$work/display" ]; then
+    cat "$work/xvfb.log" >&2
+    echo "$(basename "$0"): Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$(cat "$work/display")"
+}
