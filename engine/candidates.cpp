@@ -113,10 +113,10 @@ void AddBoardMoves(SquareSet& set, const BoardArray& board, Glyph piece, Side si
 void AddDrops(SquareSet& set, const BoardArray& board, Glyph piece, Side side) {
   const bool sente = side == Side::Sente;
   const PieceKind kind = KindOf(piece);
-  int firstRank = 1;
-  int lastRank = kBoardSize;
-  if (kind == PieceKind::Pawn || kind == PieceKind::Lance) (sente ? firstRank : lastRank) = sente ? 2 : 8;
-  if (kind == PieceKind::Knight) (sente ? firstRank : lastRank) = sente ? 3 : 7;
+  // The far ranks from which the piece could never move again.
+  const int barredRanks = kind == PieceKind::Knight ? 2 : (kind == PieceKind::Pawn || kind == PieceKind::Lance) ? 1 : 0;
+  const int firstRank = sente ? 1 + barredRanks : 1;
+  const int lastRank = sente ? kBoardSize : kBoardSize - barredRanks;
   const Glyph ownPawn = UnpromotedGlyph(side, PieceKind::Pawn);
   for (int x = 1; x <= kBoardSize; ++x) {
     if (kind == PieceKind::Pawn) {

@@ -44,7 +44,7 @@ struct HandList {
 };
 
 // No list ever holds more than 79 entries (a drop with only the two kings on the
-// board); the capacity leaves room to spare, as the display's data always had.
+// board); a capacity of 100 leaves room to spare.
 inline constexpr int kCandidateCapacity = 100;
 
 struct CandidateList {

@@ -6,9 +6,10 @@ std::string_view GlyphText(Glyph g) {
 }
 
 Glyph FindGlyph(std::string_view text) {
+  if (text.empty()) return Glyph::Empty;
   for (int kind = 1; kind <= kKindCount; ++kind) {
     for (int row = 1; row <= 4; ++row) {
-      if (!text.empty() && kGlyphTable(kind, row) == text) return GlyphAt(static_cast<PieceKind>(kind), row);
+      if (kGlyphTable(kind, row) == text) return GlyphAt(static_cast<PieceKind>(kind), row);
     }
   }
   return Glyph::Empty;

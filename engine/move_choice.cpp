@@ -26,8 +26,11 @@ std::optional<Move> ChooseMove(EngineState& state, RandomSource& rng) {
   for (;;) {
     const int k = PickIndex(rng, n);
     const Square from = c.From(k);
-    if (!foundEmpty[k]) CollectDestinations(state, side, from);
-    const int m = foundEmpty[k] ? 0 : c.toCount;
+    int m = 0;
+    if (!foundEmpty[k]) {
+      CollectDestinations(state, side, from);
+      m = c.toCount;
+    }
     // The second draw of the attempt is made even when there is nothing to pick.
     if (m > 0) return Move{from, c.To(PickIndex(rng, m))};
     rng.Next();
