@@ -11,6 +11,23 @@ struct LayoutOrigin {
   bool operator==(const LayoutOrigin&) const = default;
 };
 
+// The region every game's fixed elements lie in, from the origin.
+inline constexpr int kLayoutWidthPx = 700;
+inline constexpr int kLayoutHeightPx = 550;
+
+// How a surface fits a window that may be smaller than the layout region, such
+// as a settings program's preview: the surface is made large enough for the
+// whole region, with the window's proportions, and shown scaled down by scale.
+// A window at least as large as the region gets a surface of its own size at
+// scale 1, so on a full screen nothing changes.
+struct SurfaceFit {
+  int widthPx = 0;
+  int heightPx = 0;
+  double scale = 1.0;
+  bool operator==(const SurfaceFit&) const = default;
+};
+SurfaceFit FitSurfaceToWindow(int windowWidthPx, int windowHeightPx);
+
 // One draw: a pale yellow, RGB(255, 255, 100 to 254). Also makes it the drawing
 // colour.
 Colour ChooseGameColour(DrawingSurface& surface, RandomSource& rng);

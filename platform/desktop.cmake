@@ -9,7 +9,14 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screensaver_setting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
+  ${CMAKE_CURRENT_LIST_DIR}/x11_host_window.cpp
 )
+
+# A host's window (xscreensaver's, a preview) is drawn into over a plain X
+# connection of our own, so Qt itself need not talk to the display at all there.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VELMORAQ_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(platform PRIVATE PkgConfig::VELMORAQ_XCB)
 
 # The engine's hand list has a member named slots, which Qt's keyword macros
 # would swallow wherever an engine header follows a Qt one.

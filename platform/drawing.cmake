@@ -2,6 +2,7 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/image_surface.cpp
   ${CMAKE_CURRENT_LIST_DIR}/japanese_font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resizing_surface.cpp
 )
 
 # The Japanese font is cut at build time out of Noto Sans CJK JP (Debian's

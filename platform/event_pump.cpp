@@ -28,16 +28,15 @@ timespec Plus(timespec t, std::chrono::nanoseconds d) {
 
 }  // namespace
 
-PacedEventPump::PacedEventPump(const StopFlag& stopFlag, std::function<void()> beforeDispatch)
-    : stopFlag_(stopFlag), beforeDispatch_(std::move(beforeDispatch)) {
+PacedEventPump::PacedEventPump(const StopFlag& stopFlag, std::function<void()> beforeDispatch,
+                               std::function<std::uint64_t()> drawingCount)
+    : stopFlag_(stopFlag), beforeDispatch_(std::move(beforeDispatch)), pacing_(std::move(drawingCount)) {
   wakeUp_.setSingleShot(true);
   wakeUp_.setTimerType(Qt::PreciseTimer);
 }
 
 void PacedEventPump::PumpEvents() {
-  if (--callsLeft_ > 0) return;
-  callsLeft_ = kCallsPerPeriod;
-  DispatchAndWait();
+  if (pacing_.IsDispatchCall()) DispatchAndWait();
 }
 
 void PacedEventPump::DispatchAndWait() noexcept {

@@ -1,7 +1,6 @@
 #include "shell/saver_window.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +18,11 @@
 
 #include "engine/random_source.h"
 #include "platform/event_pump.h"
-#include "platform/image_surface.h"
 #include "platform/pointer.h"
+#include "platform/resizing_surface.h"
 #include "platform/screensaver_setting.h"
 #include "platform/termination_signals.h"
+#include "shell/cover_window.h"
 #include "shell/tracked_surface.h"
 
 namespace {
@@ -42,12 +42,6 @@ std::int16_t ButtonState(Qt::MouseButtons buttons) {
   return static_cast<std::int16_t>((buttons & Qt::LeftButton ? 1 : 0) |
                                    (buttons & Qt::RightButton ? 2 : 0) |
                                    (buttons & Qt::MiddleButton ? 4 : 0));
-}
-
-std::int64_t RealtimeNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 QRect PrimaryScreenGeometry() {
@@ -82,8 +76,7 @@ bool MouseMoveStops(std::int16_t& mouseStartX, std::int16_t& mouseStartY, float 
 Form1::Form1(SaverServices services, QWidget* parent)
     : QWidget(parent,
               Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint | Qt::Tool),
-      services_(std::move(services)),
-      reportStats_(std::getenv("VELMORAQ_STATS") != nullptr) {
+      services_(std::move(services)) {
   setWindowTitle(QStringLiteral("Form1"));
   QPalette black = palette();
   black.setColor(QPalette::Window, Qt::black);
@@ -96,10 +89,11 @@ Form1::Form1(SaverServices services, QWidget* parent)
 
   const QRect screen = PrimaryScreenGeometry();
   const QScreen* primary = QGuiApplication::primaryScreen();
-  surface_ = std::make_unique<ImageSurface>(screen.width(), screen.height(),
-                                            primary != nullptr ? primary->devicePixelRatio() : 1.0);
+  surface_ = std::make_unique<ResizingSurface>(screen.width(), screen.height(),
+                                               primary != nullptr ? primary->devicePixelRatio() : 1.0);
   tracked_ = std::make_unique<TrackedSurface>(*surface_);
-  pump_ = std::make_unique<PacedEventPump>(stopFlag_, [this] { PostRepaint(); });
+  pump_ = std::make_unique<PacedEventPump>(
+      stopFlag_, [this] { PostRepaint(); }, [this] { return tracked_->DrawCount(); });
 }
 
 Form1::~Form1() = default;
@@ -116,6 +110,10 @@ void Form1::Form_Load() {
       this);
 
   ShowOverScreen();
+  const auto follow = [this] { FollowScreens(); };
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, follow);
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
   rng_ = std::make_unique<SeededRandomSource>(ClockSeed());
   cycle_ = std::make_unique<MatchCycle>(*tracked_, *rng_, *pump_, stopFlag_, services_.pacing);
   cycle_->PrepareMatch();
@@ -126,14 +124,19 @@ void Form1::Form_Load() {
   cycle_->RunMatchCycle();
   if (unloaded_) return;
 
+  // The black has to reach the screen before the window leaves it; a repaint
+  // merely posted would never be served.
   tracked_->ClearSurface();
+  const QRect cleared = tracked_->TakeChangedArea();
+  repaint(cleared);
+  for (CoverWindow* cover : covers_) cover->hide();
   hide();
   std::int16_t cancel = 0;
   Form_Unload(cancel);
 }
 
 void Form1::ShowOverScreen() {
-  setGeometry(PrimaryScreenGeometry());
+  FollowScreens();
   // Without an X server there is no window that the window manager leaves
   // alone, so elsewhere the compositor is asked for full screen.
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -155,6 +158,36 @@ void Form1::ShowOverScreen() {
   }
 }
 
+void Form1::FollowScreens() {
+  const QRect primary = PrimaryScreenGeometry();
+  setGeometry(primary);
+  const QScreen* primaryScreen = QGuiApplication::primaryScreen();
+  surface_->RequestSize(primary.width(), primary.height(),
+                        primaryScreen != nullptr ? primaryScreen->devicePixelRatio() : 1.0);
+
+  for (CoverWindow* cover : covers_) cover->deleteLater();
+  covers_.clear();
+  const CoverWindow::Handlers handlers{
+      .click = [this] { Form_Click(); },
+      .keyDown = [this] { Form_KeyDown(0, 0); },
+      .mouseMove =
+          [this](QPointF global) {
+            const QPointF local = global - QPointF(geometry().topLeft());
+            Form_MouseMove(0, 0, static_cast<float>(local.x()), static_cast<float>(local.y()));
+          },
+  };
+  for (QScreen* screen : QGuiApplication::screens()) {
+    // A screen's size can change without the set of screens changing.
+    connect(screen, &QScreen::geometryChanged, this, &Form1::FollowScreens, Qt::UniqueConnection);
+    if (screen == primaryScreen) continue;
+    auto* cover = new CoverWindow(handlers, this);
+    cover->setGeometry(screen->geometry());
+    cover->show();
+    cover->raise();
+    covers_.push_back(cover);
+  }
+}
+
 bool Form1::GrabInput() {
   QWindow* window = windowHandle();
   if (window == nullptr || !window->isExposed()) return false;
@@ -167,7 +200,7 @@ void Form1::PostRepaint() {
   const QRect area = tracked_->TakeChangedArea();
   if (area.isEmpty()) return;
   update(area);
-  ++framesPosted_;
+  stats_.FramePosted();
 }
 
 void Form1::Form_Click() { stopFlag_ = kStopRequested; }
@@ -183,11 +216,7 @@ void Form1::Form_Unload(std::int16_t& /*Cancel*/) {
   unloaded_ = true;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, "", 0);
   ShowCursor(true);
-  if (reportStats_) {
-    const double seconds = firstFrameNs_ == 0 ? 0.0 : static_cast<double>(RealtimeNs() - firstFrameNs_) / 1e9;
-    std::fprintf(stderr, "velmoraq-stats: frames=%ld seconds-since-first-frame=%.3f\n", framesReported_,
-                 seconds);
-  }
+  stats_.ReportEnd();
   services_.endProgram();
   // Reached only where ending the program returns (tests): the cycle must end.
   stopFlag_ = kStopRequested;
@@ -197,18 +226,17 @@ void Form1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QImage& image = surface_->Image();
   const qreal ratio = image.devicePixelRatio();
+  // Until the next game takes a resized screen's size, the image may not cover
+  // the window; the rest is black, never what the window held before.
+  const QRect pictured(0, 0, static_cast<int>(image.width() / ratio), static_cast<int>(image.height() / ratio));
   for (const QRect& area : event->region()) {
-    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
-    painter.drawImage(QRectF(area), image, source);
+    const QRect inside = area.intersected(pictured);
+    if (inside != area) painter.fillRect(area, Qt::black);
+    if (inside.isEmpty()) continue;
+    const QRectF source(inside.x() * ratio, inside.y() * ratio, inside.width() * ratio, inside.height() * ratio);
+    painter.drawImage(QRectF(inside), image, source);
   }
-
-  if (reportStats_ && framesPosted_ > framesReported_) {
-    framesReported_ = framesPosted_;
-    if (firstFrameNs_ == 0) {
-      firstFrameNs_ = RealtimeNs();
-      std::fprintf(stderr, "velmoraq-stats: first-frame-unix-ns=%lld\n", static_cast<long long>(firstFrameNs_));
-    }
-  }
+  stats_.FrameShown();
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QWidget>
 
 #include "display/match_cycle.h"
+#include "shell/saver_stats.h"
 
-class ImageSurface;
+class CoverWindow;
 class PacedEventPump;
+class ResizingSurface;
 class QImage;
 class QTimer;
 class SeededRandomSource;
@@ -33,7 +36,10 @@ struct SaverServices {
 
 // The full-screen saver window. Form_Load is the saver's main routine: it shows
 // the window, runs the match cycle inside itself and, once a stop trigger has
-// fired, ends the program through Form_Unload.
+// fired, ends the program through Form_Unload. The window covers the primary
+// monitor, where the match plays; every other monitor gets a black cover whose
+// input stops the saver too. Monitors that come, go or change size while it runs
+// are followed: covers at once, the match from its next game.
 class Form1 : public QWidget {
   Q_OBJECT
 
@@ -50,6 +56,7 @@ class Form1 : public QWidget {
   StopFlag StopFlagValue() const { return stopFlag_; }
   const QImage& SurfaceImage() const;
   const MatchCycle* Cycle() const { return cycle_.get(); }
+  const std::vector<CoverWindow*>& Covers() const { return covers_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,6 +68,7 @@ class Form1 : public QWidget {
 
  private:
   void ShowOverScreen();
+  void FollowScreens();
   bool GrabInput();
   void PostRepaint();
 
@@ -70,17 +78,13 @@ class Form1 : public QWidget {
   std::int16_t MouseStartY = 0;
   bool unloaded_ = false;
 
-  std::unique_ptr<ImageSurface> surface_;
+  std::unique_ptr<ResizingSurface> surface_;
   std::unique_ptr<TrackedSurface> tracked_;
   std::unique_ptr<PacedEventPump> pump_;
   std::unique_ptr<SeededRandomSource> rng_;
   std::unique_ptr<MatchCycle> cycle_;
   TerminationSignals* signals_ = nullptr;
   QTimer* grabRetry_ = nullptr;
-
-  // Opt-in figures for the benchmark (VELMORAQ_STATS set in the environment).
-  bool reportStats_ = false;
-  long framesPosted_ = 0;
-  long framesReported_ = 0;
-  std::int64_t firstFrameNs_ = 0;
+  std::vector<CoverWindow*> covers_;  // children: Qt deletes them with the window
+  SaverStats stats_;
 };

@@ -29,6 +29,7 @@ QRect TrackedSurface::TakeChangedArea() {
 }
 
 void TrackedSurface::Mark(float x1, float y1, float x2, float y2, float margin) {
+  ++drawCount_;
   // Clamped before conversion: a far-off coordinate must not overflow an int.
   const auto clampToInt = [this](float v) {
     constexpr float kFar = 1 << 24;

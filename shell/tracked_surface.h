@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QRect>
 
 #include "display/drawing_surface.h"
@@ -15,6 +17,9 @@ class TrackedSurface final : public DrawingSurface {
 
   // What changed since the last call, in the surface's pixels; empty if nothing.
   QRect TakeChangedArea();
+  // Grows with every operation that paints, so a pump can tell whether anything
+  // was drawn between two of its calls.
+  std::uint64_t DrawCount() const { return drawCount_; }
 
   void ClearSurface() override;
   void SetDrawingColour(Colour colour) override { inner_.SetDrawingColour(colour); }
@@ -32,6 +37,7 @@ class TrackedSurface final : public DrawingSurface {
 
   DrawingSurface& inner_;
   QRect changed_;
+  std::uint64_t drawCount_ = 0;
   float emPx_ = 16.0f;
   float textX_ = 0.0f;
   float textY_ = 0.0f;

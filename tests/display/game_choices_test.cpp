@@ -48,3 +48,38 @@ TEST(ChooseLayoutOrigin, KeepsA700By550RegionOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitSurfaceToWindow, SmallWindowsScaleTheWholeRegionDownKeepingTheirShape) {
+  struct Case {
+    int windowWidth, windowHeight;
+    SurfaceFit fit;
+  };
+  constexpr Case kCases[] = {
+      {1920, 1080, {1920, 1080, 1.0}},
+      {700, 550, {700, 550, 1.0}},
+      // A settings preview: height sets the scale, the surface is wider than the region.
+      {300, 200, {825, 550, 200.0 / 550.0}},
+      {350, 550, {700, 1100, 0.5}},
+      // One side large enough, the other not: still scaled, never cut.
+      {1920, 275, {3840, 550, 0.5}},
+      {699, 550, {700, 550, 699.0 / 700.0}},
+      // Slivers and nothing at all stay bounded.
+      {1, 1000, {700, 4400, 1.0 / 700.0}},
+      {0, 0, {700, 700, 1.0 / 700.0}},
+      {-5, 10, {700, 4400, 1.0 / 700.0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.windowWidth << " x " << c.windowHeight);
+    const SurfaceFit fit = FitSurfaceToWindow(c.windowWidth, c.windowHeight);
+    EXPECT_EQ(fit.widthPx, c.fit.widthPx);
+    EXPECT_EQ(fit.heightPx, c.fit.heightPx);
+    EXPECT_DOUBLE_EQ(fit.scale, c.fit.scale);
+    // Shown at its scale, the surface never overflows the window.
+    EXPECT_LE(fit.widthPx * fit.scale, std::max(c.windowWidth, 1) + 1e-9);
+    EXPECT_LE(fit.heightPx * fit.scale, std::max(c.windowHeight, 1) + 1e-9);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "display/pump_pacing.h"
 #include "recording_surface.h"
 #include "scripted_random.h"
 
@@ -314,6 +315,59 @@ TEST(MatchCycle, GamesLongerThan441CountAt441ButShowTheirLength) {
   for (long length : lengths) ++expected[std::min<long>(length, kHistogramCap)];
   EXPECT_GE(expected[kHistogramCap], 1);
   EXPECT_EQ(rig.cycle.Statistics().lengthHistogram, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A pump that dispatches when PumpPacing says so, as the real one does, and
+// notes what the screen would show at each dispatch: everything drawn since the
+// last clear. It stops the cycle at the first call of the third game.
+class PacedRecordingPump final : public EventPump {
+ public:
+  PacedRecordingPump(const RecordingSurface& surface, StopFlag& flag)
+      : surface_(surface), flag_(flag), pacing_([this] { return static_cast<std::uint64_t>(surface_.ops.size()); }) {}
+  void PumpEvents() override {
+    if (pacing_.IsDispatchCall()) Dispatch();
+    if (surface_.clears == 2) flag_ = kStopRequested;
+  }
+  long dispatches = 0;
+  long framesWithoutPosition = 0;
+
+ private:
+  void Dispatch() {
+    ++dispatches;
+    std::size_t sinceClear = 0;
+    bool moveShown = false;
+    for (std::size_t i = surface_.ops.size(); i-- > 0;) {
+      const std::string& text = surface_.ops[i].text;
+      if (text == "clear") break;
+      ++sinceClear;
+      moveShown = moveShown || text.rfind("print 第 ", 0) == 0;
+    }
+    if (sinceClear > 0 && !moveShown) ++framesWithoutPosition;
+  }
+
+  const RecordingSurface& surface_;
+  StopFlag& flag_;
+  PumpPacing pacing_;
+};
+
+// Between two games the screen went from the last game's result to a cleared
+// board with no pieces, shown for a whole period before the position came.
+TEST(MatchCycle, APacedPumpNeverShowsABoardWithoutItsPosition) {
+  StopFlag flag = kStopRun;
+  CountingRandom rng(11);
+  RecordingSurface surface;
+  PacedRecordingPump pump(surface, flag);
+  MatchCycle cycle(surface, rng, pump, flag);
+  cycle.PrepareMatch();
+  cycle.RunMatchCycle();
+
+  ASSERT_EQ(surface.clears, 2);
+  EXPECT_GT(pump.dispatches, 2 * 20);
+  EXPECT_EQ(pump.framesWithoutPosition, 0);
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "shell/host_request.h"
+
+// Runs the match inside a window that another program made (see HostRequest):
+// no window of its own, no grab, no pointer change, no instance check, input
+// left to the host. A termination signal ends it at once with status 0; a host
+// window that goes away ends it quietly, a lost display with a message and
+// status 1. Never returns.
+[[noreturn]] void RunHostedSaver(const HostRequest& request, const char* programPath);

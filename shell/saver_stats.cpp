@@ -1,0 +1,30 @@
+#include "shell/saver_stats.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::int64_t RealtimeNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SaverStats::SaverStats() : enabled_(std::getenv("VELMORAQ_STATS") != nullptr) {}
+
+void SaverStats::FrameShown() {
+  if (!enabled_ || posted_ <= shown_) return;
+  shown_ = posted_;
+  if (firstFrameNs_ != 0) return;
+  firstFrameNs_ = RealtimeNs();
+  std::fprintf(stderr, "velmoraq-stats: first-frame-unix-ns=%lld\n", static_cast<long long>(firstFrameNs_));
+}
+
+void SaverStats::ReportEnd() const {
+  if (!enabled_) return;
+  const double seconds = firstFrameNs_ == 0 ? 0.0 : static_cast<double>(RealtimeNs() - firstFrameNs_) / 1e9;
+  std::fprintf(stderr, "velmoraq-stats: frames=%ld seconds-since-first-frame=%.3f\n", shown_, seconds);
+}

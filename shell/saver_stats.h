@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+// Opt-in figures for benchmarks and end-to-end tests, on stderr when
+// VELMORAQ_STATS is set: when the first frame reached the screen, and at the end
+// how many frames were shown since.
+class SaverStats {
+ public:
+  SaverStats();
+
+  // A repaint was asked for; it counts once it has been shown.
+  void FramePosted() { ++posted_; }
+  void FrameShown();
+  void ReportEnd() const;
+
+ private:
+  bool enabled_;
+  long posted_ = 0;
+  long shown_ = 0;
+  std::int64_t firstFrameNs_ = 0;
+};
