@@ -1,6 +1,7 @@
 #include "shell/settings_dialog.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -46,6 +47,12 @@ Form2::Form2(std::function<void()> endProgram, QWidget* parent)
   Command2 = MakeButton("Cancel", QRect(216, 192, 81, 25), this);
   setTabOrder(Command1, Command2);
 
+  // A push button outside a QDialog ignores Enter; the dialogs this one comes
+  // from press the focused button on Enter, though no button answers it from
+  // elsewhere.
+  Command1->installEventFilter(this);
+  Command2->installEventFilter(this);
+
   connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
 }
@@ -63,6 +70,18 @@ void Form2::Form_Unload(std::int16_t& /*Cancel*/) {
   if (unloaded_) return;
   unloaded_ = true;
   endProgram_();
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+      button->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void Form2::closeEvent(QCloseEvent* event) {

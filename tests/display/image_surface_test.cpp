@@ -13,6 +13,7 @@
 #include "display/layout.h"
 #include "engine/glyph_table.h"
 #include "platform/japanese_font.h"
+#include "platform/resizing_surface.h"
 
 namespace {
 
@@ -99,6 +100,45 @@ TEST(ImageSurface, SizeFollowsTheScreenAndItsPixelRatio) {
   EXPECT_EQ(surface.Image().pixel(21, 30) & 0xFFFFFF, kGameRgb & 0xFFFFFF);
   EXPECT_TRUE(IsBlack(surface.Image().pixel(19, 30)));
   EXPECT_TRUE(IsBlack(surface.Image().pixel(22, 30)));
+}
+
+// A monitor or host window resized mid-game: the game goes on at the old size,
+// and the clear before the next one brings the new size, black, with the drawing
+// colour and the font size kept as a clear keeps them.
+TEST(ResizingSurface, TakesANewSizeOnlyAtTheNextClear) {
+  App();
+  ResizingSurface surface(800, 600, 1.0);
+  surface.SetDrawingColour(kGame);
+  surface.SetFontSize(17.0f);
+  surface.FillBox(10.0f, 10.0f, 20.0f, 20.0f, kYellow);
+
+  surface.RequestSize(1024, 768, 2.0);
+  EXPECT_EQ(surface.ScreenWidthPx(), 800.0f);
+  EXPECT_EQ(surface.Image().size(), QSize(800, 600));
+  EXPECT_EQ(surface.Image().pixel(15, 15) & 0xFFFFFF, 0xFFFF00u);
+
+  surface.ClearSurface();
+  EXPECT_EQ(surface.ScreenWidthPx(), 1024.0f);
+  EXPECT_EQ(surface.ScreenHeightPx(), 768.0f);
+  EXPECT_EQ(surface.Image().size(), QSize(2048, 1536));
+  EXPECT_TRUE(IsBlack(surface.Image().pixel(30, 30)));
+  surface.PlotPoint(5.0f, 6.0f);
+  EXPECT_EQ(surface.Image().pixel(10, 12) & 0xFFFFFF, kGameRgb & 0xFFFFFF);
+  surface.PrintItems({"王"});
+  const QImage text = surface.Image().copy(0, 0, 80, 80);
+  int lit = 0;
+  for (int y = 0; y < text.height(); ++y) {
+    for (int x = 0; x < text.width(); ++x) lit += IsBlack(text.pixel(x, y)) ? 0 : 1;
+  }
+  EXPECT_GT(lit, 40) << "the font size was lost with the old image";
+
+  // Asking back for the size in use cancels a request not yet taken.
+  surface.RequestSize(640, 480, 1.0);
+  surface.RequestSize(1024, 768, 2.0);
+  surface.FillBox(0.0f, 0.0f, 1.0f, 1.0f, kYellow);
+  surface.ClearSurface();
+  EXPECT_EQ(surface.Image().size(), QSize(2048, 1536));
+  EXPECT_TRUE(IsBlack(surface.Image().pixel(0, 0)));
 }
 
 TEST(ImageSurface, BoxesLinesPointsAndClearing) {

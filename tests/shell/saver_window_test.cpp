@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +39,7 @@ struct Observed {
   bool settingActiveAtEnd = true;
   bool visibleAtEnd = true;
   bool surfaceBlackAtEnd = false;
+  bool lastPaintBlackWhenHidden = false;
   bool timedOut = false;
 };
 
@@ -52,6 +54,27 @@ bool AllBlack(const QImage& image) {
   return true;
 }
 
+// Notes whether the last paint before the window was hidden covered the whole
+// window with black: what a watcher saw as the window went away.
+class PaintWatch final : public QObject {
+ public:
+  PaintWatch(Form1& window, Observed& seen) : window_(window), seen_(seen) { window.installEventFilter(this); }
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      const auto* paint = static_cast<QPaintEvent*>(event);
+      lastPaintBlack_ = paint->region().contains(window_.rect()) && AllBlack(window_.SurfaceImage());
+    } else if (event->type() == QEvent::Hide) {
+      seen_.lastPaintBlackWhenHidden = lastPaintBlack_;
+    }
+    return false;
+  }
+
+ private:
+  Form1& window_;
+  Observed& seen_;
+  bool lastPaintBlack_ = false;
+};
+
 // Runs a saver with a short cycle, lets the trigger loose on it after a while and
 // records what could be seen while it ran and once its load handler returned.
 Observed RunSaver(const std::function<void(Form1&)>& trigger) {
@@ -63,6 +86,7 @@ Observed RunSaver(const std::function<void(Form1&)>& trigger) {
                                    seen.settingActiveAtEnd = ScreenSaverActive();
                                  },
                              .pacing = kShortPacing});
+  PaintWatch paints(window, seen);
   QTimer::singleShot(kTriggerAfterMs, &window, [&] {
     seen.endCallsWhileRunning = seen.endCalls;
     seen.pointerCountWhileRunning = PointerDisplayCount();
@@ -141,6 +165,7 @@ TEST(SaverWindow, EveryStopTriggerRestoresTheDesktopAndEndsOnce) {
     ExpectRanAndEndedOnce(seen);
     if (t.runsStopSteps) {
       EXPECT_TRUE(seen.surfaceBlackAtEnd);
+      EXPECT_TRUE(seen.lastPaintBlackWhenHidden) << "the window was hidden still showing the board";
       EXPECT_FALSE(seen.visibleAtEnd);
     }
   }

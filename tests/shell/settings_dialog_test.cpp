@@ -89,6 +89,12 @@ TEST(SettingsDialogClose, OkCancelAndCloseEachEndTheProgramOnce) {
       {"OK clicked", [](Form2& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); }},
       {"Cancel clicked", [](Form2& d) { QTest::mouseClick(d.Command2, Qt::LeftButton); }},
       {"space on the focused OK", [](Form2& d) { QTest::keyClick(d.Command1, Qt::Key_Space); }},
+      {"Return on the focused OK", [](Form2& d) { QTest::keyClick(d.Command1, Qt::Key_Return); }},
+      {"keypad Enter on the focused Cancel",
+       [](Form2& d) {
+         d.Command2->setFocus();
+         QTest::keyClick(d.Command2, Qt::Key_Enter, Qt::KeypadModifier);
+       }},
       {"window closed", [](Form2& d) { d.close(); }},
   };
   for (const Way& w : kWays) {
