@@ -9,7 +9,7 @@
 #include "display/layout.h"
 #include "display/match_cycle.h"
 #include "engine/move_choice.h"
-#include "platform/image_surface.h"
+#include "platform/qt/image_surface.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-
-#include <QString>
-#include <QStringList>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace Module1 {
 
@@ -13,26 +14,29 @@ inline constexpr char kPasswordMessage[] = "パスワードには対応してい
 
 enum class StartSwitch : std::uint8_t { Password, Settings, Preview, Saver };
 
-// The desktop hands the arguments over one by one and as bytes; they are joined
-// in order with single blanks. Bytes that are not UTF-8 become replacement
-// characters, so any argument is some text.
-QString ArgumentText(int argc, const char* const* argv);
+// Where the desktop hands the arguments over one by one, they are joined in
+// order with single blanks. Text is UTF-8 throughout.
+std::string JoinArguments(const std::vector<std::string_view>& arguments);
+
+// The first `most` characters of UTF-8 text as code points. Each byte that does
+// not belong to a well-formed sequence becomes U+FFFD, so any bytes are some text.
+std::u32string DecodeUtf8(std::string_view text, std::size_t most);
 
 // The first two characters of the argument text (the whole text when shorter),
-// lower-case letters made upper-case. Characters are code points, so a letter
-// outside the basic plane counts as one.
-QString SwitchOf(const QString& argumentText);
+// lower-case letters made upper-case by the platform's own case mapping.
+std::u32string SwitchOf(std::string_view argumentText, const std::function<char32_t(char32_t)>& upperCase);
 
-StartSwitch ClassifySwitch(const QString& switchText);
+StartSwitch ClassifySwitch(std::u32string_view switchText);
 
 // What start-up needs from the desktop; tests put a recorder in its place.
 class StartPlatform {
  public:
   virtual ~StartPlatform() = default;
   virtual bool AnotherInstanceRunning() = 0;
-  virtual QString ArgumentText() = 0;
+  virtual std::string ArgumentText() = 0;
+  virtual char32_t UpperCase(char32_t c) = 0;
   // Returns once the user has closed the box.
-  virtual void ShowMessageBox(const QString& text, const QString& title) = 0;
+  virtual void ShowMessageBox(std::string_view text, std::string_view title) = 0;
   // On the desktop these two never return; a recorder does.
   virtual void EndProgram() = 0;
   virtual void LoadSaverWindow() = 0;

@@ -1,4 +1,4 @@
-#include "platform/image_surface.h"
+#include "platform/qt/image_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "display/layout.h"
 #include "engine/glyph_table.h"
-#include "platform/japanese_font.h"
-#include "platform/resizing_surface.h"
+#include "platform/qt/japanese_font.h"
+#include "platform/qt/resizing_surface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <string>
 
-#include "platform/japanese_font.h"
+#include "platform/qt/japanese_font.h"
 
 namespace {
 

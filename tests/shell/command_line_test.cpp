@@ -1,30 +1,35 @@
 #include "shell/command_line.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// Each front end brings its own full case mapping; no lower-case letter but a, c
+// and p maps to A, C or P, so ASCII decides the same rows.
+char32_t AsciiUpper(char32_t c) { return c >= U'a' && c <= U'z' ? c - (U'a' - U'A') : c; }
+
 // Records what start-up asks of the desktop, in order.
 class RecordingPlatform final : public Module1::StartPlatform {
  public:
-  RecordingPlatform(std::vector<const char*> arguments, bool otherInstance) : otherInstance_(otherInstance) {
-    arguments.insert(arguments.begin(), "velmoraq");
-    argumentText_ = Module1::ArgumentText(static_cast<int>(arguments.size()), arguments.data());
-  }
+  RecordingPlatform(const std::vector<const char*>& arguments, bool otherInstance)
+      : otherInstance_(otherInstance),
+        argumentText_(Module1::JoinArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()))) {}
 
   bool AnotherInstanceRunning() override {
     trace.push_back("instance?");
     return otherInstance_;
   }
-  QString ArgumentText() override {
+  std::string ArgumentText() override {
     trace.push_back("arguments");
     return argumentText_;
   }
-  void ShowMessageBox(const QString& text, const QString& title) override {
-    trace.push_back("box " + title.toStdString() + ": " + text.toStdString());
+  char32_t UpperCase(char32_t c) override { return AsciiUpper(c); }
+  void ShowMessageBox(std::string_view text, std::string_view title) override {
+    trace.push_back("box " + std::string(title) + ": " + std::string(text));
   }
   void EndProgram() override { trace.push_back("end"); }
   void LoadSaverWindow() override { trace.push_back("saver"); }
@@ -34,7 +39,7 @@ class RecordingPlatform final : public Module1::StartPlatform {
 
  private:
   bool otherInstance_;
-  QString argumentText_;
+  std::string argumentText_;
 };
 
 using Trace = std::vector<std::string>;
@@ -94,33 +99,38 @@ TEST(ProgramStart, FollowsTheSwitchTable) {
   }
 }
 
-TEST(SwitchOf, TakesTwoCharactersAndUpperCasesLetters) {
+TEST(SwitchOf, TakesTwoCharactersAndUpperCasesThem) {
   struct Case {
     const char* argumentText;
-    const char* expected;
+    std::u32string expected;
   };
   const Case kCases[] = {
-      {"", ""},
-      {"a", "A"},
-      {"/c:1234", "/C"},
-      {"-p", "-P"},
-      {" /c", " /"},
-      // Characters, not bytes or UTF-16 units: a full-width letter is upper-cased
-      // whole, and a letter outside the basic plane is one character.
-      {"/ｃx", "/Ｃ"},
-      {"𝐚bc", "𝐚B"},
-      {"é1", "É1"},
+      {"", U""},
+      {"a", U"A"},
+      {"/c:1234", U"/C"},
+      {"-p", U"-P"},
+      {" /c", U" /"},
+      // Characters, not bytes or UTF-16 units: a letter outside the basic plane
+      // is one character.
+      {"𝐚bc", U"𝐚B"},
+      {"é1", U"é1"},
+      // Bytes that are no UTF-8 are a replacement character each; a sequence cut
+      // short, overlong or naming a surrogate is no character either.
+      {"\xff\xfe\x80", U"\xFFFD\xFFFD"},
+      {"/\xc3", U"/\xFFFD"},
+      {"\xc0\xaf" "c", U"\xFFFD\xFFFD"},
+      {"\xed\xa0\x80", U"\xFFFD\xFFFD"},
+      {"\xf4\x90\x80\x80", U"\xFFFD\xFFFD"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.argumentText);
-    EXPECT_EQ(Module1::SwitchOf(QString::fromUtf8(c.argumentText)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(Module1::SwitchOf(c.argumentText, AsciiUpper), c.expected);
   }
 }
 
-TEST(ArgumentText, JoinsArgumentsWithSingleBlanks) {
-  const char* arguments[] = {"velmoraq", "/p", "", "5678"};
-  EXPECT_EQ(Module1::ArgumentText(4, arguments), QStringLiteral("/p  5678"));
-  EXPECT_EQ(Module1::ArgumentText(1, arguments), QString());
+TEST(JoinArguments, JoinsWithSingleBlanks) {
+  EXPECT_EQ(Module1::JoinArguments({"/p", "", "5678"}), "/p  5678");
+  EXPECT_EQ(Module1::JoinArguments({}), "");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/saver_window.h"
+#include "shell/saver_session.h"
 
 namespace {
 

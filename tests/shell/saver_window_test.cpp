@@ -1,4 +1,4 @@
-#include "shell/saver_window.h"
+#include "platform/qt/saver_window.h"
 
 #include <csignal>
 #include <functional>
@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/pointer.h"
-#include "platform/screensaver_setting.h"
+#include "platform/qt/pointer.h"
+#include "platform/qt/screensaver_setting.h"
 
 namespace {
 

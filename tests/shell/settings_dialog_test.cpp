@@ -1,4 +1,4 @@
-#include "shell/settings_dialog.h"
+#include "platform/qt/settings_dialog.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "shell/cover_window.h"
+#include "platform/qt/cover_window.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

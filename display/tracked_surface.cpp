@@ -1,4 +1,4 @@
-#include "shell/tracked_surface.h"
+#include "display/tracked_surface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,26 +20,31 @@ long CountCharacters(const std::string& utf8) {
 
 }  // namespace
 
-QRect TrackedSurface::TakeChangedArea() {
-  const QRect screen(0, 0, static_cast<int>(std::ceil(ScreenWidthPx())),
-                     static_cast<int>(std::ceil(ScreenHeightPx())));
-  const QRect area = changed_.intersected(screen);
-  changed_ = QRect();
-  return area;
+PixelRect TrackedSurface::TakeChangedArea() {
+  const PixelRect area{std::max(changed_.left, 0), std::max(changed_.top, 0),
+                       std::min(changed_.right, static_cast<int>(std::ceil(ScreenWidthPx()))),
+                       std::min(changed_.bottom, static_cast<int>(std::ceil(ScreenHeightPx())))};
+  changed_ = PixelRect{};
+  return area.IsEmpty() ? PixelRect{} : area;
 }
 
 void TrackedSurface::Mark(float x1, float y1, float x2, float y2, float margin) {
   ++drawCount_;
   // Clamped before conversion: a far-off coordinate must not overflow an int.
-  const auto clampToInt = [this](float v) {
+  const auto clampToInt = [](float v) {
     constexpr float kFar = 1 << 24;
     return static_cast<int>(std::isnan(v) ? 0.0f : std::clamp(v, -kFar, kFar));
   };
-  const int left = clampToInt(std::floor(std::min(x1, x2) - margin));
-  const int top = clampToInt(std::floor(std::min(y1, y2) - margin));
-  const int right = clampToInt(std::ceil(std::max(x1, x2) + margin));
-  const int bottom = clampToInt(std::ceil(std::max(y1, y2) + margin));
-  changed_ |= QRect(QPoint(left, top), QPoint(right, bottom));
+  const PixelRect mark{clampToInt(std::floor(std::min(x1, x2) - margin)),
+                       clampToInt(std::floor(std::min(y1, y2) - margin)),
+                       clampToInt(std::ceil(std::max(x1, x2) + margin)) + 1,
+                       clampToInt(std::ceil(std::max(y1, y2) + margin)) + 1};
+  if (changed_.IsEmpty()) {
+    changed_ = mark;
+  } else {
+    changed_ = {std::min(changed_.left, mark.left), std::min(changed_.top, mark.top),
+                std::max(changed_.right, mark.right), std::max(changed_.bottom, mark.bottom)};
+  }
 }
 
 void TrackedSurface::ClearSurface() {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "shell/command_line.h"
-#include "shell/desktop_start.h"
+#include "platform/qt/desktop_start.h"
 #include "shell/host_request.h"
-#include "shell/hosted_saver.h"
+#include "platform/qt/hosted_saver.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -5,13 +5,16 @@
 
 #include <QWidget>
 
+#include "shell/settings_session.h"
+
 class QLabel;
 class QPushButton;
 
-// The settings dialog of a saver that has none. A plain window rather than a
-// QDialog, which would close on Escape: here only OK, Cancel and the window's
-// close command end it, and each of them ends the program.
-class Form2 : public QWidget {
+// The settings dialog of the Qt front end, around the shared SettingsSession. A
+// plain window rather than a QDialog, which would close on Escape: here only OK,
+// Cancel and the window's close command end it, and each of them ends the
+// program.
+class Form2 : public QWidget, private SettingsDesktop {
   Q_OBJECT
 
  public:
@@ -19,9 +22,6 @@ class Form2 : public QWidget {
   explicit Form2(std::function<void()> endProgram, QWidget* parent = nullptr);
 
   void Form_Load();
-  void Command1_Click();
-  void Command2_Click();
-  void Form_Unload(std::int16_t& Cancel);
 
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;
@@ -34,6 +34,9 @@ class Form2 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void UnloadDialog() override { close(); }
+  void EndProgram() override { endProgram_(); }
+
   std::function<void()> endProgram_;
-  bool unloaded_ = false;
+  SettingsSession session_{*this};
 };

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "shell/saver_session.h"
+
 // This desktop has no screen-saver-active setting for a saver to switch, so the
 // stand-in for the desktop call keeps the value inside the process, where tests
 // read it, and changes nothing outside.
-inline constexpr std::uint32_t SPI_SETSCREENSAVEACTIVE = 17;
 
 // With SPI_SETSCREENSAVEACTIVE, a non-zero param makes the setting active and
 // zero inactive; pvParam is not read, and nothing is stored in the user's profile

@@ -1,24 +1,33 @@
-#include "shell/desktop_start.h"
+#include "platform/qt/desktop_start.h"
+
+#include <string_view>
+#include <vector>
 
 #include <QApplication>
+#include <QChar>
+#include <QString>
 
-#include "platform/end_program.h"
-#include "platform/instance_lock.h"
-#include "platform/japanese_font.h"
-#include "platform/message_box.h"
-#include "shell/saver_window.h"
-#include "shell/settings_dialog.h"
+#include "platform/qt/end_program.h"
+#include "platform/qt/instance_lock.h"
+#include "platform/qt/japanese_font.h"
+#include "platform/qt/message_box.h"
+#include "platform/qt/saver_window.h"
+#include "platform/qt/settings_dialog.h"
 
 DesktopStart::DesktopStart(int argc, const char* const* argv)
-    : argumentText_(Module1::ArgumentText(argc, argv)), programPath_(argc > 0 ? argv[0] : "velmoraq") {}
+    : argumentText_(Module1::JoinArguments(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc))),
+      programPath_(argc > 0 ? argv[0] : "velmoraq") {}
 
 DesktopStart::~DesktopStart() = default;
 
 bool DesktopStart::AnotherInstanceRunning() { return ::AnotherInstanceRunning(); }
 
-void DesktopStart::ShowMessageBox(const QString& text, const QString& title) {
+char32_t DesktopStart::UpperCase(char32_t c) { return QChar::toUpper(c); }
+
+void DesktopStart::ShowMessageBox(std::string_view text, std::string_view title) {
   StartApplication();
-  ::ShowMessageBox(text, title);
+  ::ShowMessageBox(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                   QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
 void DesktopStart::EndProgram() { ::EndProgram(); }

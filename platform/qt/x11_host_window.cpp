@@ -1,4 +1,4 @@
-#include "platform/x11_host_window.h"
+#include "platform/qt/x11_host_window.h"
 
 #include <xcb/xcb.h>
 

@@ -1,9 +1,6 @@
-#include "shell/saver_window.h"
+#include "platform/qt/saver_window.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,14 +13,13 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "engine/random_source.h"
-#include "platform/event_pump.h"
-#include "platform/pointer.h"
-#include "platform/resizing_surface.h"
-#include "platform/screensaver_setting.h"
-#include "platform/termination_signals.h"
-#include "shell/cover_window.h"
-#include "shell/tracked_surface.h"
+#include "display/tracked_surface.h"
+#include "platform/qt/cover_window.h"
+#include "platform/qt/event_pump.h"
+#include "platform/qt/pointer.h"
+#include "platform/qt/resizing_surface.h"
+#include "platform/qt/screensaver_setting.h"
+#include "platform/qt/termination_signals.h"
 
 namespace {
 
@@ -53,25 +49,14 @@ QRect PrimaryScreenGeometry() {
   return screen->geometry();
 }
 
+qreal PrimaryPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->devicePixelRatio() : 1.0;
+}
+
+QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
 }  // namespace
-
-std::int16_t RoundToInt16(float value) {
-  if (std::isnan(value)) return 0;
-  // nearbyint follows the default rounding mode, which is half to even.
-  const float rounded = std::nearbyint(std::clamp(value, -32768.0f, 32767.0f));
-  return static_cast<std::int16_t>(rounded);
-}
-
-bool MouseMoveStops(std::int16_t& mouseStartX, std::int16_t& mouseStartY, float x, float y) {
-  const std::int16_t xi = RoundToInt16(x);
-  const std::int16_t yi = RoundToInt16(y);
-  if (mouseStartX == 0 && mouseStartY == 0) {
-    mouseStartX = xi;
-    mouseStartY = yi;
-    return false;
-  }
-  return xi != mouseStartX || yi != mouseStartY;
-}
 
 Form1::Form1(SaverServices services, QWidget* parent)
     : QWidget(parent,
@@ -88,12 +73,12 @@ Form1::Form1(SaverServices services, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
 
   const QRect screen = PrimaryScreenGeometry();
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  surface_ = std::make_unique<ResizingSurface>(screen.width(), screen.height(),
-                                               primary != nullptr ? primary->devicePixelRatio() : 1.0);
+  surface_ = std::make_unique<ResizingSurface>(screen.width(), screen.height(), PrimaryPixelRatio());
   tracked_ = std::make_unique<TrackedSurface>(*surface_);
   pump_ = std::make_unique<PacedEventPump>(
       stopFlag_, [this] { PostRepaint(); }, [this] { return tracked_->DrawCount(); });
+  SaverDesktop& desktop = *this;
+  session_ = std::make_unique<SaverSession>(desktop, *tracked_, *pump_, stopFlag_, services_.pacing);
 }
 
 Form1::~Form1() = default;
@@ -102,41 +87,16 @@ const QImage& Form1::SurfaceImage() const { return surface_->Image(); }
 
 void Form1::Form_Load() {
   // From here on, a termination request restores the desktop like any other end.
-  signals_ = new TerminationSignals(
-      [this](int) {
-        std::int16_t cancel = 0;
-        Form_Unload(cancel);
-      },
-      this);
+  signals_ = new TerminationSignals([this](int) { Unload(); }, this);
+  session_->Form_Load();
+}
 
-  ShowOverScreen();
+void Form1::ShowWindow() {
+  FollowScreens();
   const auto follow = [this] { FollowScreens(); };
   connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
   connect(qGuiApp, &QGuiApplication::screenRemoved, this, follow);
   connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
-  rng_ = std::make_unique<SeededRandomSource>(ClockSeed());
-  cycle_ = std::make_unique<MatchCycle>(*tracked_, *rng_, *pump_, stopFlag_, services_.pacing);
-  cycle_->PrepareMatch();
-  stopFlag_ = kStopRun;
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, -1, "", 0);
-  ShowCursor(false);
-  repaint();
-  cycle_->RunMatchCycle();
-  if (unloaded_) return;
-
-  // The black has to reach the screen before the window leaves it; a repaint
-  // merely posted would never be served.
-  tracked_->ClearSurface();
-  const QRect cleared = tracked_->TakeChangedArea();
-  repaint(cleared);
-  for (CoverWindow* cover : covers_) cover->hide();
-  hide();
-  std::int16_t cancel = 0;
-  Form_Unload(cancel);
-}
-
-void Form1::ShowOverScreen() {
-  FollowScreens();
   // Without an X server there is no window that the window manager leaves
   // alone, so elsewhere the compositor is asked for full screen.
   if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -145,8 +105,8 @@ void Form1::ShowOverScreen() {
     show();
   }
   raise();
-  // Qt sends key and mouse events to the grabbing widget; the window system
-  // grab below makes sure they reach this window at all.
+  // Qt sends key and mouse events to the grabbing widget, wherever they happen;
+  // the window system grab below makes sure they reach this program at all.
   grabKeyboard();
   grabMouse();
   if (!GrabInput()) {
@@ -158,24 +118,50 @@ void Form1::ShowOverScreen() {
   }
 }
 
+void Form1::RefreshWindow() {
+  tracked_->TakeChangedArea();
+  repaint();
+}
+
+void Form1::HideWindow() {
+  for (CoverWindow* cover : covers_) cover->hide();
+  hide();
+}
+
+int Form1::SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
+                                 std::uint32_t winIni) {
+  return ::SystemParametersInfoA(action, param, pvParam, winIni);
+}
+
+int Form1::ShowCursor(std::int32_t show) { return ::ShowCursor(show != 0); }
+
+void Form1::EndProgram() {
+  stats_.ReportEnd();
+  services_.endProgram();
+}
+
+void Form1::Unload() {
+  std::int16_t cancel = 0;
+  session_->Form_Unload(cancel);
+}
+
 void Form1::FollowScreens() {
   const QRect primary = PrimaryScreenGeometry();
   setGeometry(primary);
-  const QScreen* primaryScreen = QGuiApplication::primaryScreen();
-  surface_->RequestSize(primary.width(), primary.height(),
-                        primaryScreen != nullptr ? primaryScreen->devicePixelRatio() : 1.0);
+  surface_->RequestSize(primary.width(), primary.height(), PrimaryPixelRatio());
 
   for (CoverWindow* cover : covers_) cover->deleteLater();
   covers_.clear();
   const CoverWindow::Handlers handlers{
-      .click = [this] { Form_Click(); },
-      .keyDown = [this] { Form_KeyDown(0, 0); },
+      .click = [this] { session_->Form_Click(); },
+      .keyDown = [this] { session_->Form_KeyDown(0, 0); },
       .mouseMove =
           [this](QPointF global) {
             const QPointF local = global - QPointF(geometry().topLeft());
-            Form_MouseMove(0, 0, static_cast<float>(local.x()), static_cast<float>(local.y()));
+            session_->Form_MouseMove(0, 0, static_cast<float>(local.x()), static_cast<float>(local.y()));
           },
   };
+  const QScreen* primaryScreen = QGuiApplication::primaryScreen();
   for (QScreen* screen : QGuiApplication::screens()) {
     // A screen's size can change without the set of screens changing.
     connect(screen, &QScreen::geometryChanged, this, &Form1::FollowScreens, Qt::UniqueConnection);
@@ -197,29 +183,10 @@ bool Form1::GrabInput() {
 }
 
 void Form1::PostRepaint() {
-  const QRect area = tracked_->TakeChangedArea();
-  if (area.isEmpty()) return;
-  update(area);
+  const PixelRect area = tracked_->TakeChangedArea();
+  if (area.IsEmpty()) return;
+  update(ToQRect(area));
   stats_.FramePosted();
-}
-
-void Form1::Form_Click() { stopFlag_ = kStopRequested; }
-
-void Form1::Form_KeyDown(std::int16_t /*KeyCode*/, std::int16_t /*Shift*/) { stopFlag_ = kStopRequested; }
-
-void Form1::Form_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, float x, float y) {
-  if (MouseMoveStops(MouseStartX, MouseStartY, x, y)) stopFlag_ = kStopRequested;
-}
-
-void Form1::Form_Unload(std::int16_t& /*Cancel*/) {
-  if (unloaded_) return;
-  unloaded_ = true;
-  SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, "", 0);
-  ShowCursor(true);
-  stats_.ReportEnd();
-  services_.endProgram();
-  // Reached only where ending the program returns (tests): the cycle must end.
-  stopFlag_ = kStopRequested;
 }
 
 void Form1::paintEvent(QPaintEvent* event) {
@@ -240,21 +207,20 @@ void Form1::paintEvent(QPaintEvent* event) {
 }
 
 void Form1::keyPressEvent(QKeyEvent* event) {
-  Form_KeyDown(static_cast<std::int16_t>(event->key()), ShiftState(event->modifiers()));
+  session_->Form_KeyDown(static_cast<std::int16_t>(event->key()), ShiftState(event->modifiers()));
 }
 
-void Form1::mousePressEvent(QMouseEvent* /*event*/) { Form_Click(); }
+void Form1::mousePressEvent(QMouseEvent* /*event*/) { session_->Form_Click(); }
 
-void Form1::mouseDoubleClickEvent(QMouseEvent* /*event*/) { Form_Click(); }
+void Form1::mouseDoubleClickEvent(QMouseEvent* /*event*/) { session_->Form_Click(); }
 
 void Form1::mouseMoveEvent(QMouseEvent* event) {
   const QPointF position = event->position();
-  Form_MouseMove(ButtonState(event->buttons()), ShiftState(event->modifiers()),
-                 static_cast<float>(position.x()), static_cast<float>(position.y()));
+  session_->Form_MouseMove(ButtonState(event->buttons()), ShiftState(event->modifiers()),
+                           static_cast<float>(position.x()), static_cast<float>(position.y()));
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
-  std::int16_t cancel = 0;
-  Form_Unload(cancel);
+  Unload();
 }

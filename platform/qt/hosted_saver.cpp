@@ -1,4 +1,4 @@
-#include "shell/hosted_saver.h"
+#include "platform/qt/hosted_saver.h"
 
 #include <unistd.h>
 
@@ -16,14 +16,14 @@
 #include "display/game_choices.h"
 #include "display/match_cycle.h"
 #include "engine/random_source.h"
-#include "platform/end_program.h"
-#include "platform/event_pump.h"
-#include "platform/japanese_font.h"
-#include "platform/resizing_surface.h"
-#include "platform/termination_signals.h"
-#include "platform/x11_host_window.h"
+#include "platform/qt/end_program.h"
+#include "platform/qt/event_pump.h"
+#include "platform/qt/japanese_font.h"
+#include "platform/qt/resizing_surface.h"
+#include "platform/qt/termination_signals.h"
+#include "platform/qt/x11_host_window.h"
 #include "shell/saver_stats.h"
-#include "shell/tracked_surface.h"
+#include "display/tracked_surface.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ class HostedView {
   }
 
   void Present(bool whole = false) {
-    const QRect changed = tracked_.TakeChangedArea();
+    const PixelRect area = tracked_.TakeChangedArea();
+    const QRect changed(area.left, area.top, area.Width(), area.Height());
     if (changed.isEmpty() && !whole) return;
     const QImage& image = surface_.Image();
     const double scale = std::min({1.0, static_cast<double>(host_.Width()) / image.width(),

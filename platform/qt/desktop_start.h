@@ -1,8 +1,7 @@
 #pragma once
 
 #include <memory>
-
-#include <QString>
+#include <string>
 
 #include "shell/command_line.h"
 
@@ -19,8 +18,9 @@ class DesktopStart final : public Module1::StartPlatform {
   ~DesktopStart() override;
 
   bool AnotherInstanceRunning() override;
-  QString ArgumentText() override { return argumentText_; }
-  void ShowMessageBox(const QString& text, const QString& title) override;
+  std::string ArgumentText() override { return argumentText_; }
+  char32_t UpperCase(char32_t c) override;
+  void ShowMessageBox(std::string_view text, std::string_view title) override;
   [[noreturn]] void EndProgram() override;
   [[noreturn]] void LoadSaverWindow() override;
   void LoadSettingsDialog() override;
@@ -31,7 +31,7 @@ class DesktopStart final : public Module1::StartPlatform {
  private:
   void StartApplication();
 
-  QString argumentText_;
+  std::string argumentText_;
   const char* programPath_;
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<Form2> dialog_;

@@ -1,4 +1,4 @@
-#include "platform/image_surface.h"
+#include "platform/qt/image_surface.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "display/text_format.h"
-#include "platform/japanese_font.h"
+#include "platform/qt/japanese_font.h"
 
 namespace {
 

@@ -2,12 +2,23 @@
 
 #include <cstdint>
 
-#include <QRect>
-
 #include "display/drawing_surface.h"
 
+// A rectangle of whole pixels, right and bottom excluded; empty when either side
+// has no length.
+struct PixelRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool IsEmpty() const { return right <= left || bottom <= top; }
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const PixelRect&) const = default;
+};
+
 // Passes every drawing operation on and remembers a rectangle that covers what
-// it may have changed, so the window repaints that part only: a move redraws
+// it may have changed, so a window repaints that part only: a move redraws
 // the board, a small part of the screen, and copying the whole screen for each
 // move would cost more than everything else the saver does. Text is bounded
 // generously: a full em per character and two ems high.
@@ -15,8 +26,9 @@ class TrackedSurface final : public DrawingSurface {
  public:
   explicit TrackedSurface(DrawingSurface& inner) : inner_(inner) {}
 
-  // What changed since the last call, in the surface's pixels; empty if nothing.
-  QRect TakeChangedArea();
+  // What changed since the last call, in the surface's pixels, within the
+  // surface; empty if nothing.
+  PixelRect TakeChangedArea();
   // Grows with every operation that paints, so a pump can tell whether anything
   // was drawn between two of its calls.
   std::uint64_t DrawCount() const { return drawCount_; }
@@ -36,7 +48,7 @@ class TrackedSurface final : public DrawingSurface {
   void Mark(float x1, float y1, float x2, float y2, float margin);
 
   DrawingSurface& inner_;
-  QRect changed_;
+  PixelRect changed_;
   std::uint64_t drawCount_ = 0;
   float emPx_ = 16.0f;
   float textX_ = 0.0f;

@@ -1,4 +1,4 @@
-#include "platform/japanese_font.h"
+#include "platform/qt/japanese_font.h"
 
 #include <QFont>
 #include <QFontDatabase>

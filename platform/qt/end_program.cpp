@@ -1,4 +1,4 @@
-#include "platform/end_program.h"
+#include "platform/qt/end_program.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "platform/resizing_surface.h"
+#include "platform/qt/resizing_surface.h"
 
-#include "platform/image_surface.h"
+#include "platform/qt/image_surface.h"
 
 ResizingSurface::ResizingSurface(int widthPx, int heightPx, qreal devicePixelRatio)
     : size_{widthPx, heightPx, devicePixelRatio},

@@ -1,4 +1,4 @@
-#include "platform/screensaver_setting.h"
+#include "platform/qt/screensaver_setting.h"
 
 namespace {
 bool screenSaverActive = false;

@@ -1,4 +1,4 @@
-#include "platform/pointer.h"
+#include "platform/qt/pointer.h"
 
 #include <QCursor>
 #include <QGuiApplication>

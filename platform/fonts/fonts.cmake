@@ -1,0 +1,27 @@
+# The Japanese font every front end embeds, cut at build time out of Noto Sans
+# CJK JP (Debian's fonts-noto-cjk) down to the characters the program prints plus
+# printable ASCII, with pyftsubset from Debian's fonttools; the font's licence
+# goes beside it. Defines VELMORAQ_FONT_FILE, VELMORAQ_FONT_LICENCE_FILE and the
+# target velmoraq_font that makes them.
+include_guard(GLOBAL)
+find_program(VELMORAQ_PYFTSUBSET pyftsubset REQUIRED)
+set(VELMORAQ_CJK_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+    CACHE FILEPATH "Noto Sans CJK collection the built-in Japanese font is cut from")
+set(VELMORAQ_CJK_FONT_LICENCE /usr/share/doc/fonts-noto-cjk/copyright
+    CACHE FILEPATH "Licence of the Noto Sans CJK fonts")
+set(_velmoraq_font_dir ${PROJECT_BINARY_DIR}/platform/fonts)
+set(VELMORAQ_FONT_FILE ${_velmoraq_font_dir}/velmoraq-jp.otf)
+set(VELMORAQ_FONT_LICENCE_FILE ${_velmoraq_font_dir}/LICENSE-NotoSansCJK.txt)
+set(_velmoraq_font_text ${CMAKE_CURRENT_LIST_DIR}/subset-text.txt)
+add_custom_command(
+  OUTPUT ${VELMORAQ_FONT_FILE} ${VELMORAQ_FONT_LICENCE_FILE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_velmoraq_font_dir}
+  # Font number 0 of the collection is the Japanese face.
+  COMMAND ${VELMORAQ_PYFTSUBSET} ${VELMORAQ_CJK_FONT} --font-number=0
+          --text-file=${_velmoraq_font_text} --unicodes=U+0020-007E
+          --layout-features=* --output-file=${VELMORAQ_FONT_FILE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${VELMORAQ_CJK_FONT_LICENCE} ${VELMORAQ_FONT_LICENCE_FILE}
+  DEPENDS ${_velmoraq_font_text} ${VELMORAQ_CJK_FONT}
+  COMMENT "Cutting the Japanese font subset"
+  VERBATIM)
+add_custom_target(velmoraq_font DEPENDS ${VELMORAQ_FONT_FILE} ${VELMORAQ_FONT_LICENCE_FILE})

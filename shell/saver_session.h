@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "display/drawing_surface.h"
+#include "display/match_cycle.h"
+
+class SeededRandomSource;
+
+// The screen-saver-active setting's action, as the desktop numbers it.
+inline constexpr std::uint32_t SPI_SETSCREENSAVEACTIVE = 17;
+
+// What the saver's life needs from a front end's window and desktop. The two
+// desktop calls keep the names and arguments the desktop gives them; a front end
+// without such a setting stands in for it.
+class SaverDesktop {
+ public:
+  virtual ~SaverDesktop() = default;
+  // Start step 1: the black window over the primary monitor, covers over the
+  // others, input taken wherever the platform lets a saver take it.
+  virtual void ShowWindow() = 0;
+  // Repaints the whole window from the surface at once, before returning.
+  virtual void RefreshWindow() = 0;
+  virtual void HideWindow() = 0;
+  virtual int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
+                                    std::uint32_t winIni) = 0;
+  virtual int ShowCursor(std::int32_t show) = 0;
+  // Never returns on a desktop; tests record it, and the session then lets the
+  // match cycle come to an end.
+  virtual void EndProgram() = 0;
+};
+
+// Round half to even, as the desktop's conversion to a 16-bit integer does;
+// values beyond the 16-bit range saturate instead of overflowing.
+std::int16_t RoundToInt16(float value);
+
+// The first-sample rule: the first position recorded is the reference, (0, 0)
+// meaning none yet; true when this event has to stop the saver.
+bool MouseMoveStops(std::int16_t& mouseStartX, std::int16_t& mouseStartY, float x, float y);
+
+// The saver window's handlers, the same on every front end. Form_Load is the
+// saver's main routine: start steps, the match cycle, stop steps; it ends the
+// program through Form_Unload. The front end calls the input handlers from its
+// window's events, which only ever run inside the pump.
+class SaverSession {
+ public:
+  // The stop flag is the front end's, so that its pump can watch it too.
+  SaverSession(SaverDesktop& desktop, DrawingSurface& surface, EventPump& pump, StopFlag& stopFlag,
+               Pacing pacing = {});
+  ~SaverSession();
+
+  void Form_Load();
+  void Form_Click();
+  void Form_KeyDown(std::int16_t KeyCode, std::int16_t Shift);
+  void Form_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
+  void Form_Unload(std::int16_t& Cancel);
+
+  bool Unloaded() const { return unloaded_; }
+  const MatchCycle* Cycle() const { return cycle_.get(); }
+
+ private:
+  SaverDesktop& desktop_;
+  DrawingSurface& surface_;
+  EventPump& pump_;
+  StopFlag& stopFlag_;
+  Pacing pacing_;
+  std::int16_t MouseStartX = 0;
+  std::int16_t MouseStartY = 0;
+  bool unloaded_ = false;
+  std::unique_ptr<SeededRandomSource> rng_;
+  std::unique_ptr<MatchCycle> cycle_;
+};
