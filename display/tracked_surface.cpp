@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "display/text_format.h"
@@ -13,7 +14,7 @@ constexpr float kPixelsPerPoint = 96.0f / 72.0f;
 constexpr float kMargin = 2.0f;
 constexpr float kTextMargin = 4.0f;
 
-long CountCharacters(const std::string& utf8) {
+std::ptrdiff_t CountCharacters(const std::string& utf8) {
   return std::count_if(utf8.begin(), utf8.end(),
                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
