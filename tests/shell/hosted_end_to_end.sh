@@ -1,0 +1,318 @@
+#!/usr/bin/env bash
+# Runs the real program in windows it did not make, on a private X server: as
+# the hack of the real xscreensaver daemon (--root), in a preview-sized window
+# (-window-id) where the whole board shows scaled down, in a large one at full
+# size, and on the root window. Bad or missing window ids end it at once with
+# one line and no window of its own; SIGTERM ends it with status 0.
+# Usage: hosted_end_to_end.sh path/to/velmoraq path/to/velmoraq-test-host
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $(basename "$0") path/to/velmoraq path/to/velmoraq-test-host" >&2
+  exit 2
+fi
+saver=$(realpath "$1")
+host=$(realpath "$2")
+top=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+xvfb_pid=""
+hosted_pid=""
+host_pid=""
+xev_pid=""
+failures=0
+
+source "$top/tools/private-xvfb.sh"
+source "$top/tools/private-xscreensaver.sh"
+
+cleanup() {
+  stop_private_xscreensaver
+  local pid
+  for pid in $hosted_pid $host_pid $xev_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# True once the process has ended (a child that ended stays a zombie until waited for).
+ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+if [ "$(id -u)" -eq 0 ] && ! id -u nobody >/dev/null 2>&1; then
+  echo "SKIP: no user nobody to run the xscreensaver daemon as" >&2
+  exit 77
+fi
+unset XSCREENSAVER_WINDOW
+start_private_xvfb "$work" 1024x768 || exit 1
+
+# Live processes of our program on our display, whoever runs them.
+our_processes() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$saver" ] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" || continue
+    ended "${proc#/proc/}" || echo "${proc#/proc/}"
+  done
+}
+
+# Pixels of a screenshot in the game colour, RGB(255, 255, 100 to 254), black, and all.
+count_pixels() {
+  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk '
+    { total++
+      if ($1 == 255 && $2 == 255 && $3 >= 100 && $3 <= 254) board++
+      if ($1 + $2 + $3 == 0) black++ }
+    END { print board + 0, black + 0, total + 0 }'
+}
+
+# The board grid of a screenshot: its ten lines each way are the longest
+# straight runs of the game colour. Scaling down blends them with the black
+# around them, so a pixel counts by its hue: red and green equal, blue from 0.3
+# of them to all. Rows (columns) whose longest run is near the longest of all
+# hold a line; next to each other they are one line, blended over two pixels.
+# Prints the lines across and down, the centres of the outer ones (top,
+# bottom, left, right) and the shortest run of the four outer lines.
+find_grid() {
+  local width
+  width=$(identify -format %w "$1")
+  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v w="$width" '
+    function outer_lines(runs, count,   i, best, on, inside, first, run) {
+      best = 0
+      for (i = 0; i < count; i++) if (runs[i] > best) best = runs[i]
+      found = low = high = low_run = high_run = 0
+      inside = 0
+      for (i = 0; i <= count; i++) {
+        on = i < count && best >= 20 && runs[i] >= 0.8 * best
+        if (on && !inside) { first = i; run = 0; inside = 1 }
+        if (on && runs[i] > run) run = runs[i]
+        if (!on && inside) {
+          found++
+          if (found == 1) { low = (first + i - 1) / 2; low_run = run }
+          high = (first + i - 1) / 2
+          high_run = run
+          inside = 0
+        }
+      }
+    }
+    { x = n % w; y = int(n / w); n++
+      lit = $1 >= 24 && $1 - $2 <= 3 && $2 - $1 <= 3 && $3 <= $1 && 10 * $3 >= 3 * $1
+      if (x == 0) run = 0
+      run = lit ? run + 1 : 0
+      if (run > across[y]) across[y] = run
+      down_run[x] = lit ? down_run[x] + 1 : 0
+      if (down_run[x] > down[x]) down[x] = down_run[x] }
+    END {
+      outer_lines(across, n / w); rows = found; top = low; bottom = high; shortest = low_run
+      if (high_run < shortest) shortest = high_run
+      outer_lines(down, w); left = low; right = high
+      if (low_run < shortest) shortest = low_run
+      if (high_run < shortest) shortest = high_run
+      print rows, found, top, bottom, left, right, shortest + 0 }'
+}
+
+# Checks that the whole grid is in a screenshot of a WIDTHxHEIGHT window, its
+# side the 270 pixels of the layout scaled as a window of that size scales the
+# 700 x 550 region (never up), within TOLERANCE pixels. A grid the window's edge
+# cuts shows fewer than ten lines one way and shorter outer lines the other, so
+# all ten each way at full length put its four corners inside the window.
+check_grid() {
+  local what=$1 shot=$2 width=$3 height=$4 tolerance=$5 expected rows columns top bottom left right shortest across down
+  expected=$(awk -v w="$width" -v h="$height" 'BEGIN { s = 1; if (w / 700 < s) s = w / 700; if (h / 550 < s) s = h / 550; print 270 * s }')
+  read -r rows columns top bottom left right shortest < <(find_grid "$shot")
+  echo "$what: grid of $rows x $columns lines, corners ($left, $top) to ($right, $bottom), shortest outer line $shortest px; side expected $expected"
+  if [ "$rows" -ne 10 ] || [ "$columns" -ne 10 ]; then
+    fail "$what: found $rows lines across and $columns down instead of 10 each"
+    return
+  fi
+  read -r across down < <(awk -v t="$top" -v b="$bottom" -v l="$left" -v r="$right" 'BEGIN { print r - l, b - t }')
+  awk -v a="$across" -v d="$down" -v e="$expected" -v t="$tolerance" \
+      'BEGIN { exit !((a - e) ^ 2 <= t * t && (d - e) ^ 2 <= t * t) }' ||
+    fail "$what: the grid is $across x $down px, not $expected +- $tolerance"
+  awk -v s="$shortest" -v e="$expected" -v t="$tolerance" 'BEGIN { exit !(s >= e - t) }' ||
+    fail "$what: an outer grid line is cut short ($shortest px)"
+}
+
+# Starts velmoraq-test-host with a window of this size; sets host_window to its id.
+start_host() {
+  "$host" "$1" >"$work/host.out" &
+  host_pid=$!
+  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+  host_window=$(head -n 1 "$work/host.out")
+  [ -n "$host_window" ] || { fail "velmoraq-test-host $1 printed no window id"; return 1; }
+}
+
+stop_host() {
+  kill "$host_pid"
+  wait "$host_pid" || fail "velmoraq-test-host did not end cleanly"
+  host_pid=""
+}
+
+# Starts the program with these arguments and returns once it reports its first frame.
+start_hosted() {
+  : >"$work/hosted.log"
+  VELMORAQ_STATS=1 "$saver" "$@" 2>"$work/hosted.log" &
+  hosted_pid=$!
+  for _ in $(seq 200); do
+    grep -q first-frame "$work/hosted.log" && return 0
+    ended "$hosted_pid" && break
+    sleep 0.05
+  done
+  cat "$work/hosted.log" >&2
+  return 1
+}
+
+# SIGTERM must end the hosted program within a second, with status 0.
+stop_hosted() {
+  local what=$1 start status=0
+  start=$(now_ms)
+  kill -TERM "$hosted_pid"
+  while ! ended "$hosted_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
+  if ! ended "$hosted_pid"; then
+    fail "$what: SIGTERM did not end the program within a second"
+    kill -9 "$hosted_pid" 2>/dev/null || true
+  fi
+  wait "$hosted_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: SIGTERM ended the program with status $status"
+  hosted_pid=""
+  echo "$what: SIGTERM ended it after $(($(now_ms) - start)) ms"
+}
+
+# Records the windows mapped as children of the root from now on, that is new
+# top-level windows; returns once the recorder listens.
+watch_top_level_maps() {
+  : >"$work/maps.log"
+  xev -root -event substructure -event property >"$work/maps.log" 2>&1 &
+  xev_pid=$!
+  for attempt in $(seq 100); do
+    xprop -root -f _VELMORAQ_TEST_SYNC 32c -set _VELMORAQ_TEST_SYNC "$attempt"
+    grep -q PropertyNotify "$work/maps.log" && return 0
+    sleep 0.05
+  done
+  fail "xev did not start listening"
+}
+
+top_level_maps() {
+  kill "$xev_pid"
+  wait "$xev_pid" 2>/dev/null || true
+  xev_pid=""
+  grep -c '^MapNotify' "$work/maps.log" || true
+}
+
+window_named_form1() { xwininfo -root -tree | grep -q '"Form1"'; }
+
+# Under the daemon: it runs our program, which draws the board on the daemon's
+# window (no window of its own) and ends with the blanking.
+start_private_xscreensaver "$work" "$saver --root" || exit 1
+daemon=$xscreensaver_pid
+if activate_private_xscreensaver; then
+  hack=$(private_xscreensaver_hack_pids | head -n 1)
+  [ "$(readlink "/proc/$hack/exe")" = "$saver" ] ||
+    fail "the daemon runs $(readlink "/proc/$hack/exe") instead of $saver"
+  board=0
+  start=$(now_ms)
+  while [ $(($(now_ms) - start)) -lt 10000 ]; do
+    import -window root "$work/daemon.png"
+    read -r board black total < <(count_pixels "$work/daemon.png")
+    [ "$board" -ge 2000 ] && break
+    sleep 0.2
+  done
+  echo "under xscreensaver: $board pixels in the game colour, $black black, of $total"
+  [ "$board" -ge 2000 ] || fail "under xscreensaver the screen shows no board ($board pixels in the game colour)"
+  [ $((black * 2)) -gt "$total" ] || fail "under xscreensaver the screen is not mostly black"
+  window_named_form1 && fail "under xscreensaver the program made a saver window of its own"
+
+  start=$(now_ms)
+  deactivate_private_xscreensaver
+  while ! ended "$hack" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
+  ended "$hack" || fail "the hack still runs a second after the daemon unblanked"
+  echo "under xscreensaver: the hack ended $(($(now_ms) - start)) ms after the unblanking"
+else
+  fail "the daemon started no hack"
+fi
+stop_private_xscreensaver
+ended "$daemon" || fail "the xscreensaver daemon did not stop"
+left=$(our_processes)
+[ -z "$left" ] || fail "processes of our program left after the daemon: $left"
+
+# A preview pane of 300 x 200: the whole board, scaled down, in that window,
+# and no top-level window of the program's own. The decimal id, single dash.
+start_host 300x200
+watch_top_level_maps
+if start_hosted -window-id "$host_window"; then
+  sleep 0.5
+  import -window "$host_window" "$work/preview.png"
+  check_grid "preview 300x200" "$work/preview.png" 300 200 3
+  stop_hosted "preview"
+else
+  fail "in a 300x200 window the program drew no frame"
+fi
+maps=$(top_level_maps)
+[ "$maps" -eq 0 ] || fail "in a preview the program mapped $maps top-level window(s) of its own"
+stop_host
+
+# A window larger than the layout region: the board at full size. The hex id,
+# double dash.
+start_host 1024x768
+if start_hosted --window-id "$(printf '0x%x' "$host_window")"; then
+  sleep 0.5
+  import -window "$host_window" "$work/large.png"
+  check_grid "window 1024x768" "$work/large.png" 1024 768 1
+  stop_hosted "window 1024x768"
+else
+  fail "in a 1024x768 window the program drew no frame"
+fi
+stop_host
+
+# --root with no XSCREENSAVER_WINDOW draws on the root window itself.
+if start_hosted --root; then
+  sleep 0.5
+  import -window root "$work/root.png"
+  read -r board black total < <(count_pixels "$work/root.png")
+  echo "root window: $board pixels in the game colour, $black black, of $total"
+  [ "$board" -ge 2000 ] || fail "on the root window the program shows no board ($board pixels in the game colour)"
+  window_named_form1 && fail "with --root the program made a saver window of its own"
+  stop_hosted "root window"
+else
+  fail "with --root the program drew no frame on the root window"
+fi
+
+# Bad or missing ids, and ids naming no window: one line on stderr and the
+# status at once (2: not an id, 1: no such window), and no window mapped.
+watch_top_level_maps
+while IFS='|' read -r expected environment arguments; do
+  what="${environment:+$environment }velmoraq $arguments"
+  start=$(now_ms)
+  status=0
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  env $environment timeout 5 "$saver" $arguments </dev/null 2>"$work/bad.err" || status=$?
+  elapsed=$(($(now_ms) - start))
+  lines=$(grep -c '' "$work/bad.err" || true)
+  echo "$what: status $status after $elapsed ms: $(head -n 1 "$work/bad.err")"
+  [ "$status" -eq "$expected" ] || fail "$what: exit status $status, not $expected"
+  [ "$elapsed" -lt 1000 ] || fail "$what: took $elapsed ms"
+  [ "$lines" -eq 1 ] || { fail "$what: $lines lines on stderr, not one"; cat "$work/bad.err" >&2; }
+done <<'EOF'
+2||-window-id
+2||-window-id zz
+2||-window-id 0
+1||-window-id 0x1
+2|XSCREENSAVER_WINDOW=garbage|/s
+EOF
+maps=$(top_level_maps)
+[ "$maps" -eq 0 ] || fail "bad ids: the program mapped $maps top-level window(s)"
+window_named_form1 && fail "bad ids: a saver window is left"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "hosted end-to-end: all checks passed"
