@@ -5,9 +5,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-CoverWindow::CoverWindow(Handlers handlers, QWidget* parent)
+CoverWindow::CoverWindow(QScreen* screen, Handlers handlers, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::X11BypassWindowManagerHint | Qt::Tool),
+      screen_(screen),
       handlers_(std::move(handlers)) {
   setWindowTitle(QStringLiteral("Form1"));
   setAttribute(Qt::WA_OpaquePaintEvent);

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QPointF>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 // Black over a monitor that the match does not play on. Input that reaches it
@@ -17,7 +19,10 @@ class CoverWindow : public QWidget {
     std::function<void(QPointF globalPosition)> mouseMove;
   };
 
-  CoverWindow(Handlers handlers, QWidget* parent);
+  CoverWindow(QScreen* screen, Handlers handlers, QWidget* parent);
+
+  // Null once the screen has gone.
+  QScreen* Screen() const { return screen_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -27,5 +32,6 @@ class CoverWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  QPointer<QScreen> screen_;
   Handlers handlers_;
 };

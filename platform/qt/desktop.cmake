@@ -9,6 +9,7 @@ target_sources(platform_qt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screensaver_setting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
+  ${CMAKE_CURRENT_LIST_DIR}/x11_background.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_host_window.cpp
 )
 

@@ -1,5 +1,6 @@
 #include "platform/qt/saver_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include "platform/qt/resizing_surface.h"
 #include "platform/qt/screensaver_setting.h"
 #include "platform/qt/termination_signals.h"
+#include "platform/qt/x11_background.h"
 
 namespace {
 
@@ -92,6 +94,7 @@ void Form1::Form_Load() {
 }
 
 void Form1::ShowWindow() {
+  UseBlackWindowBackground(*this);
   FollowScreens();
   const auto follow = [this] { FollowScreens(); };
   connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
@@ -150,8 +153,22 @@ void Form1::FollowScreens() {
   setGeometry(primary);
   surface_->RequestSize(primary.width(), primary.height(), PrimaryPixelRatio());
 
-  for (CoverWindow* cover : covers_) cover->deleteLater();
-  covers_.clear();
+  // One cover per other screen, kept while its screen stays so that a change
+  // elsewhere does not blink it. A cover of a screen that went is deleted at
+  // once: the saver's pump never returns to the event loop that would carry out
+  // a deferred delete.
+  const QScreen* primaryScreen = QGuiApplication::primaryScreen();
+  std::vector<CoverWindow*> kept;
+  for (CoverWindow* cover : covers_) {
+    const QScreen* screen = cover->Screen();
+    if (screen == nullptr || screen == primaryScreen || !QGuiApplication::screens().contains(screen)) {
+      delete cover;
+    } else {
+      kept.push_back(cover);
+    }
+  }
+  covers_ = std::move(kept);
+
   const CoverWindow::Handlers handlers{
       .click = [this] { session_->Form_Click(); },
       .keyDown = [this] { session_->Form_KeyDown(0, 0); },
@@ -161,16 +178,22 @@ void Form1::FollowScreens() {
             session_->Form_MouseMove(0, 0, static_cast<float>(local.x()), static_cast<float>(local.y()));
           },
   };
-  const QScreen* primaryScreen = QGuiApplication::primaryScreen();
   for (QScreen* screen : QGuiApplication::screens()) {
     // A screen's size can change without the set of screens changing.
     connect(screen, &QScreen::geometryChanged, this, &Form1::FollowScreens, Qt::UniqueConnection);
     if (screen == primaryScreen) continue;
-    auto* cover = new CoverWindow(handlers, this);
+    auto found = std::find_if(covers_.begin(), covers_.end(), [screen](const CoverWindow* cover) {
+      return cover->Screen() == screen;
+    });
+    CoverWindow* cover = found != covers_.end() ? *found : nullptr;
+    if (cover == nullptr) {
+      cover = new CoverWindow(screen, handlers, this);
+      UseBlackWindowBackground(*cover);
+      covers_.push_back(cover);
+    }
     cover->setGeometry(screen->geometry());
     cover->show();
     cover->raise();
-    covers_.push_back(cover);
   }
 }
 

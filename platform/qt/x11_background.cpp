@@ -1,0 +1,17 @@
+#include "platform/qt/x11_background.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+#include <QGuiApplication>
+#include <QWidget>
+
+void UseBlackWindowBackground(QWidget& window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  // The default visual's black is pixel 0 on every true-colour screen.
+  const std::uint32_t black = 0;
+  xcb_change_window_attributes(x11->connection(), static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXEL,
+                               &black);
+}

@@ -1,0 +1,276 @@
+#!/usr/bin/env bash
+# Runs the real saver on a private Xorg with two 1920x1080 monitors side by side
+# (the primary on the left) over a red root window, so any part of a monitor the
+# saver leaves uncovered shows red: the saver covers both monitors in black with
+# the board on the primary only, hides the pointer on both, stops for a motion, a
+# key or a click on the secondary, covers a monitor plugged in or resized while
+# it runs and goes on when that monitor is unplugged again.
+# Usage: monitors_end_to_end.sh path/to/velmoraq
+set -euo pipefail
+
+saver=$(realpath "$1")
+work=$(mktemp -d)
+xorg_pid=""
+saver_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
+  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Without Xorg there is no second monitor to test on; CI has Xorg, so there a
+# server that will not start is a failure, not a reason to skip.
+skip_or_fail() {
+  if [ -n "${CI:-}" ]; then
+    echo "$*" >&2
+    exit 1
+  fi
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+[ "$(id -u)" -eq 0 ] || skip_or_fail "Xorg with the dummy driver runs only as root"
+command -v Xorg >/dev/null || skip_or_fail "no Xorg (xserver-xorg-core)"
+[ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+  skip_or_fail "no dummy video driver (xserver-xorg-video-dummy)"
+
+# One saver per user may run, so end-to-end runs of several build trees on this
+# machine take turns.
+exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
+flock -w 110 9 || { echo "another end-to-end run holds the lock" >&2; exit 1; }
+# Savers of tests that do not take turns end within a few seconds; one that
+# stays is the user's own.
+for _ in $(seq 300); do
+  grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix || break
+  sleep 0.1
+done
+if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
+  skip_or_fail "a saver of this user is already running"
+fi
+
+source "$(dirname "$0")/../../tools/private-xorg.sh"
+start_private_xorg "$work" || skip_or_fail "Xorg did not start here"
+
+primary=1920x1080+0+0
+secondary=1920x1080+1920+0
+
+# True once the process has ended (a child that ended stays a zombie until waited for).
+ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# Starts the saver and returns once it has drawn its first frame.
+start_saver() {
+  : >"$work/saver.log"
+  VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
+  saver_pid=$!
+  for _ in $(seq 200); do
+    grep -q "first-frame" "$work/saver.log" && break
+    ended "$saver_pid" && break
+    sleep 0.05
+  done
+  grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
+  # Time for the windows to take the keyboard and pointer.
+  sleep 0.5
+}
+
+# Waits up to a second for the saver to end; checks that it ended cleanly.
+expect_end_within_a_second() {
+  local what=$1 start=$2 status=0
+  while ! ended "$saver_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
+  if ! ended "$saver_pid"; then
+    fail "$what did not end the saver within a second"
+    kill -9 "$saver_pid" 2>/dev/null || true
+  fi
+  wait "$saver_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$what: the saver exited with status $status"
+  saver_pid=""
+  echo "$what: ended after $(($(now_ms) - start)) ms"
+}
+
+# Ends a saver that should not have ended yet with a key, so the next case
+# starts from a clean slate either way.
+end_with_key() {
+  local what=$1 start
+  if ended "$saver_pid"; then
+    fail "$what: the saver ended by itself"
+    wait "$saver_pid" || true
+    saver_pid=""
+    return
+  fi
+  start=$(now_ms)
+  xdotool key a
+  expect_end_within_a_second "$what, then a key" "$start"
+}
+
+shoot() { import -window root "$work/shot.png"; }
+
+# Prints "red board black total" pixel counts for a region (WxH+X+Y) of the last
+# screenshot: red is the uncovered root window, the board is drawn in the game
+# colour RGB(255, 255, 100 to 254), the rest of a covered monitor is black.
+colours() {
+  convert "$work/shot.png" -crop "$1" +repage -alpha off -depth 8 -format %c histogram:info:- |
+    awk '
+      # "   count: (r,g,b) #RRGGBB name": the first four numbers.
+      { gsub(/[^0-9]+/, " "); n = $1; r = $2; g = $3; b = $4; total += n
+        if (r == 255 && g == 0 && b == 0) red += n
+        if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
+        if (r == 0 && g == 0 && b == 0) black += n }
+      END { print red + 0, board + 0, black + 0, total + 0 }'
+}
+
+# Checks a monitor of the last screenshot: covered (no red, mostly black) and
+# showing the board or not.
+check_monitor() {
+  local what=$1 region=$2 board_expected=$3 red board black total
+  read -r red board black total < <(colours "$region")
+  echo "$what: $red red, $board in the game colour, $black black, of $total pixels"
+  [ "$red" -eq 0 ] || fail "$what is not covered ($red red pixels)"
+  [ $((black * 2)) -gt "$total" ] || fail "$what is not mostly black"
+  if [ "$board_expected" = board ]; then
+    [ "$board" -ge 2000 ] || fail "$what shows no board ($board pixels in the game colour)"
+  else
+    [ "$board" -eq 0 ] || fail "$what shows $board pixels in the game colour"
+  fi
+}
+
+# The saver's windows as the X server sees them, for a failure that needs them.
+show_windows() {
+  xwininfo -root -children | grep -E '^ +0x' | grep -v '(has no name): ()  1x1' >&2 || true
+}
+
+# Number of visible pixels (alpha above zero) of the cursor the X server shows
+# where the pointer is now; a hidden pointer has none. xdotool cannot ask, so
+# ctypes asks XFixes for the cursor image.
+cursor_pixels() {
+  python3 - <<'EOF'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+xfixes = ctypes.CDLL("libXfixes.so.3")
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort),
+                ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+image = xfixes.XFixesGetCursorImage(display) if display else None
+if not image:
+    sys.exit("cannot read the cursor image")
+cursor = image.contents
+print(sum(1 for i in range(cursor.width * cursor.height) if cursor.pixels[i] >> 24 & 0xff))
+EOF
+}
+
+check_pointer_hidden() {
+  local what=$1 visible
+  visible=$(cursor_pixels) || { fail "$what: cannot read the cursor"; return; }
+  [ "$visible" -eq 0 ] || fail "the pointer shows on $what ($visible visible cursor pixels)"
+}
+
+# Checks that the secondary, just plugged in or changed, is covered within two
+# seconds. A screenshot takes a few hundred milliseconds, so what counts is
+# when the first one without red was started.
+second_monitor_covered() {
+  local what=$1 region=$2 start taken red=""
+  start=$(now_ms)
+  while [ $(($(now_ms) - start)) -lt 2000 ]; do
+    taken=$(($(now_ms) - start))
+    shoot
+    read -r red _ _ _ < <(colours "$region")
+    if [ "$red" -eq 0 ]; then
+      echo "secondary $what: covered in the screenshot started $taken ms after"
+      check_monitor "the secondary $what" "$region" none
+      return
+    fi
+    sleep 0.1
+  done
+  fail "the secondary $what is not covered within 2 s ($red red pixels)"
+  show_windows
+}
+
+# The harness itself: red everywhere, also on a monitor plugged in after the
+# root was painted, and a cursor that can be seen, until the saver covers them;
+# otherwise the checks below would pass on a blank screen.
+xsetroot -solid red
+second_monitor_on
+xdotool mousemove 2500 500
+shoot
+read -r red_left _ _ total_left < <(colours "$primary")
+read -r red_right _ _ total_right < <(colours "$secondary")
+pointer=$(cursor_pixels) || pointer=0
+if [ "$red_left" -ne "$total_left" ] || [ "$red_right" -ne "$total_right" ] ||
+  [ "$pointer" -eq 0 ]; then
+  xrandr --listmonitors >&2
+  echo "the private Xorg does not show red monitors and a pointer before the saver starts" >&2
+  exit 1
+fi
+
+# Both monitors covered, the board on the primary only. Input on the secondary
+# ends the saver; the pointer rests there until the plugging case.
+start_saver || fail "the saver drew no frame"
+sleep 1
+check_pointer_hidden "the secondary"
+shoot
+check_monitor "the primary" "$primary" board
+check_monitor "the secondary" "$secondary" none
+[ "$failures" -eq 0 ] || show_windows
+xdotool mousemove 2600 600
+sleep 0.2
+ended "$saver_pid" && fail "the first motion already ended the saver"
+start=$(now_ms)
+xdotool mousemove 3000 800
+expect_end_within_a_second "motion on the secondary" "$start"
+
+start_saver || fail "the saver drew no frame"
+start=$(now_ms)
+xdotool key a
+expect_end_within_a_second "key with the pointer on the secondary" "$start"
+
+start_saver || fail "the saver drew no frame"
+start=$(now_ms)
+xdotool click 1
+expect_end_within_a_second "click on the secondary" "$start"
+
+# Plugging and unplugging while the saver runs. The pointer stays on the primary:
+# unplugging a monitor under it moves it, and that motion would end the saver.
+second_monitor_off
+xdotool mousemove 900 500
+start_saver || fail "the saver drew no frame"
+check_pointer_hidden "the primary"
+second_monitor_on
+second_monitor_covered "plugged in" "$secondary"
+check_monitor "the primary after plugging in" "$primary" board
+second_monitor_on 2560x1440
+second_monitor_covered "grown to 2560x1440" 2560x1440+1920+0
+
+second_monitor_off
+sleep 1
+if ! ended "$saver_pid"; then
+  shoot
+  check_monitor "the primary after unplugging" "$primary" board
+fi
+end_with_key "unplugging the secondary"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "monitors end-to-end: all checks passed"
