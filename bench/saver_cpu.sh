@@ -22,18 +22,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now_ns() { date +%s%N; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
-
+source "$top/bench/saver_measure.sh"
 source "$top/tools/private-xvfb.sh"
 start_private_xvfb "$work" 1920x1080 || exit 1
 
 start_ns=$(now_ns)
 VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
 saver_pid=$!
-for _ in $(seq 400); do grep -q first-frame "$work/saver.log" && break; sleep 0.025; done
-first_ns=$(sed -n 's/.*first-frame-unix-ns=\([0-9]*\).*/\1/p' "$work/saver.log")
+first_ns=$(first_frame_ns "$work/saver.log" "$saver_pid" 10)
 [ -n "$first_ns" ] || { cat "$work/saver.log" >&2; echo "no frame drawn" >&2; exit 1; }
 
 sleep "$settle"

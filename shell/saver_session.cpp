@@ -35,7 +35,7 @@ void SaverSession::Form_Load() {
   cycle_ = std::make_unique<MatchCycle>(surface_, *rng_, pump_, stopFlag_, pacing_);
   cycle_->PrepareMatch();
   stopFlag_ = kStopRun;
-  desktop_.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, -1, "", 0);
+  desktop_.SystemParametersInfoA(kSpiSetScreenSaveActive, -1, "", 0);
   desktop_.ShowCursor(0);
   desktop_.RefreshWindow();
   cycle_->RunMatchCycle();
@@ -62,7 +62,7 @@ void SaverSession::Form_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*
 void SaverSession::Form_Unload(std::int16_t& /*Cancel*/) {
   if (unloaded_) return;
   unloaded_ = true;
-  desktop_.SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, 0, "", 0);
+  desktop_.SystemParametersInfoA(kSpiSetScreenSaveActive, 0, "", 0);
   desktop_.ShowCursor(-1);
   desktop_.EndProgram();
   // Reached only where ending the program returns (tests): the cycle must end.

@@ -8,8 +8,9 @@
 
 class SeededRandomSource;
 
-// The screen-saver-active setting's action, as the desktop numbers it.
-inline constexpr std::uint32_t SPI_SETSCREENSAVEACTIVE = 17;
+// The desktop's SPI_SETSCREENSAVEACTIVE action, by its number: the desktop's own
+// header makes that name a macro.
+inline constexpr std::uint32_t kSpiSetScreenSaveActive = 17;
 
 // What the saver's life needs from a front end's window and desktop. The two
 // desktop calls keep the names and arguments the desktop gives them; a front end

@@ -6,7 +6,7 @@ bool screenSaverActive = false;
 
 int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* /*pvParam*/,
                           std::uint32_t /*winIni*/) {
-  if (action != SPI_SETSCREENSAVEACTIVE) return 0;
+  if (action != kSpiSetScreenSaveActive) return 0;
   screenSaverActive = param != 0;
   return 1;
 }

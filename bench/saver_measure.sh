@@ -1,0 +1,20 @@
+# Sourced by the saver benchmarks: the clock, a process's CPU time from /proc,
+# and the saver's first frame as it reports it with VELMORAQ_STATS=1.
+
+now_ns() { date +%s%N; }
+# User plus system time the process (all its threads) has used, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+# Waits up to SECONDS for the first-frame line in LOG while PID runs; prints
+# when that frame was drawn, in nanoseconds since the epoch, or nothing.
+first_frame_ns() {
+  local log=$1 pid=$2 seconds=$3 state
+  for _ in $(seq $((seconds * 40))); do
+    grep -q first-frame "$log" && break
+    state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) || break
+    [ "$state" = Z ] && break
+    sleep 0.025
+  done
+  sed -n 's/.*first-frame-unix-ns=\([0-9]*\).*/\1/p' "$log"
+}

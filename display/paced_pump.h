@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "display/match_cycle.h"
+#include "display/pump_pacing.h"
+
+// The match cycle's pump, the same on every front end: PumpPacing picks the call
+// that dispatches; that call runs the handlers of everything pending and then
+// waits out the rest of its period, serving events as they arrive and leaving
+// at once when a stop is requested. All other calls return at once, so between
+// periods the saver sleeps in the system instead of polling. The wait may be
+// long because a stop ends it: waking a thousand times a second cost several
+// percent of a core on its own.
+//
+// A front end supplies the two things only its window system can do.
+class PacedPump : public EventPump {
+ public:
+  // beforeDispatch runs first on every dispatching call: the saver window posts
+  // the repaint of what was drawn there. drawingCount tells the pacing when the
+  // picture is at rest (see PumpPacing).
+  PacedPump(const StopFlag& stopFlag, std::function<void()> beforeDispatch,
+            std::function<std::uint64_t()> drawingCount);
+
+  void PumpEvents() final;
+
+  // How many calls have dispatched events so far: one per period.
+  long DispatchCount() const { return dispatchCount_; }
+
+ protected:
+  // Runs the handlers of every pending event and returns.
+  virtual void DispatchPending() = 0;
+  // Sleeps until an event comes or `most` has passed, then runs the handlers of
+  // whatever came.
+  virtual void WaitForEvents(std::chrono::nanoseconds most) = 0;
+
+ private:
+  void DispatchAndWait() noexcept;
+  void WaitForPeriodEnd();
+
+  const StopFlag& stopFlag_;
+  std::function<void()> beforeDispatch_;
+  PumpPacing pacing_;
+  long dispatchCount_ = 0;
+  std::chrono::steady_clock::time_point periodEnd_{};
+};

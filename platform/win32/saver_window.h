@@ -1,0 +1,65 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "display/tracked_surface.h"
+#include "platform/win32/gdi_surface.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/monitors.h"
+#include "shell/saver_session.h"
+#include "shell/saver_stats.h"
+
+// The saver's windows on Windows (Form1): a black top-most pop-up over the
+// primary monitor, where the match plays, and a black cover over every other
+// monitor. Key presses, clicks and mouse movements on any of them go to the
+// session's handlers; monitors added, removed or resized are followed, covers
+// at once, the picture from the next game on. No task-bar entry.
+class SaverWindow final : public SaverDesktop {
+ public:
+  explicit SaverWindow(Pacing pacing = {});
+  ~SaverWindow() override;
+  SaverWindow(const SaverWindow&) = delete;
+  SaverWindow& operator=(const SaverWindow&) = delete;
+
+  // The saver's main routine: shows the windows, plays until stopped, ends the
+  // program.
+  void Run() { session_.Form_Load(); }
+
+  void ShowWindow() override;
+  void RefreshWindow() override;
+  void HideWindow() override;
+  int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
+                            std::uint32_t winIni) override;
+  int ShowCursor(std::int32_t show) override;
+  [[noreturn]] void EndProgram() override;
+
+  HWND Handle() const { return primary_; }
+  const std::vector<HWND>& Covers() const { return covers_; }
+  const GdiSurface& Surface() const { return surface_; }
+  StopFlag StopFlagValue() const { return stopFlag_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  HWND MakeWindow(const RECT& area, HWND owner);
+  void FollowMonitors();
+  void InvalidateChanged();
+
+  StopFlag stopFlag_ = kStopRun;
+  MonitorArea monitor_;  // the primary one, where the match plays
+  GdiSurface surface_;
+  TrackedSurface tracked_;
+  MessagePump pump_;
+  SaverSession session_;
+  SaverStats stats_;
+  HWND primary_ = nullptr;
+  std::vector<HWND> covers_;
+  // The screen-saver setting as the user had it before the saver ran.
+  std::optional<BOOL> activeBefore_;
+};
