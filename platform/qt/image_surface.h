@@ -13,14 +13,8 @@
 
 // The drawing surface as an off-screen image the size of the screen, painted at
 // the screen's device pixel ratio so that text stays sharp on dense screens; the
-// window only copies it. Coordinates are device-independent pixels, turned into
-// whole pixels by rounding down, so every element of a game moves alike. Boxes,
-// lines and points are painted without antialiasing; a box includes its far
-// edges, a line stops short of its second end (so a line of no length paints
-// nothing). Text is set in the built-in Japanese font, its size in points taken
-// at 96 dots per inch, with antialiased glyphs; a character cell is the face's em
-// box with a one-pixel margin at its top and left, so a glyph printed at a
-// square's text position stays inside the square's erase box.
+// window only copies it. Pixels follow the shared rules of display/pixel_rules.h;
+// boxes, lines and points are painted without antialiasing, glyphs with it.
 // Needs a QGuiApplication (for the font).
 class ImageSurface final : public DrawingSurface {
  public:

@@ -5,27 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "display/pixel_rules.h"
 #include "display/text_format.h"
 #include "platform/win32/memory_font.h"
 #include "platform/win32/wide_text.h"
 
 namespace {
 
-// Far enough off any screen to be clipped, near enough that scaled to the
-// device (at most 16 times) no int overflows: a histogram bar may be very tall.
-constexpr float kFarOff = 1 << 24;
-constexpr int kCellMargin = 1;
-constexpr double kLargestScale = 16.0;
-
-int RoundDown(float v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::floor(std::clamp(v, -kFarOff, kFarOff)));
-}
-
 COLORREF ToColorRef(Colour c) { return RGB(c.red, c.green, c.blue); }
-
-// A monitor that reports no sensible dots per inch is taken as an ordinary one.
-double SaneScale(double scale) { return scale > 0.0 && scale <= kLargestScale ? scale : 1.0; }
 
 // The OS/2 table's tag as GetFontData wants it: the four letters in file order
 // read as a little-endian number.
@@ -40,7 +27,7 @@ GdiSurface::GdiSurface(int widthPx, int heightPx, double scale) { Allocate({widt
 GdiSurface::~GdiSurface() { Release(); }
 
 void GdiSurface::RequestSize(int widthPx, int heightPx, double scale) {
-  const Size wanted{std::max(widthPx, 1), std::max(heightPx, 1), SaneScale(scale)};
+  const Size wanted{std::max(widthPx, 1), std::max(heightPx, 1), SanePixelRatio(scale)};
   if (wanted == Size{widthPx_, heightPx_, scale_}) {
     requested_.reset();
   } else {
@@ -51,7 +38,7 @@ void GdiSurface::RequestSize(int widthPx, int heightPx, double scale) {
 void GdiSurface::Allocate(const Size& size) {
   widthPx_ = std::max(size.widthPx, 1);
   heightPx_ = std::max(size.heightPx, 1);
-  scale_ = SaneScale(size.scale);
+  scale_ = SanePixelRatio(size.scale);
   deviceWidth_ = static_cast<int>(std::ceil(widthPx_ * scale_));
   deviceHeight_ = static_cast<int>(std::ceil(heightPx_ * scale_));
 
@@ -98,7 +85,7 @@ void GdiSurface::Release() {
 void GdiSurface::MakeFont() {
   // Points at 96 dots per inch whatever the monitor reports, in whole pixels as
   // the Qt surface takes them, then scaled to the device.
-  const int emPx = std::max(1, static_cast<int>(std::lround(fontPoints_ * 96.0 / 72.0)));
+  const int emPx = FontPixelSize(fontPoints_);
   HFONT font = CreateBuiltInFont(std::max(1, static_cast<int>(std::lround(emPx * scale_))));
   const HGDIOBJ previous = SelectObject(dc_, font);
   if (firstFont_ == nullptr) firstFont_ = previous;
@@ -108,10 +95,7 @@ void GdiSurface::MakeFont() {
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc_, &metrics);
   lineSpacing_ = static_cast<int>(std::lround((metrics.tmHeight + metrics.tmExternalLeading) / scale_));
-  // The em box reaches the typographic ascender above the baseline. The face's
-  // ascent is no use here: Noto CJK's (1.16 em) leaves room for accents, and a
-  // cell that tall would push every glyph six pixels down across the grid line
-  // under its square.
+  // The em box reaches the typographic ascender above the baseline.
   int emAscentPx = static_cast<int>(std::lround(metrics.tmAscent / scale_));
   OUTLINETEXTMETRICW outline{};
   outline.otmSize = sizeof(outline);
@@ -119,20 +103,20 @@ void GdiSurface::MakeFont() {
   if (GetOutlineTextMetricsW(dc_, sizeof(outline), &outline) != 0 && outline.otmEMSquare > 0 &&
       GetFontData(dc_, kOs2Tag, kTypoAscenderOffset, ascender, sizeof ascender) == sizeof ascender) {
     const auto typoAscender = static_cast<std::int16_t>(ascender[0] << 8 | ascender[1]);
-    emAscentPx = static_cast<int>(std::lround(static_cast<double>(typoAscender) * emPx / outline.otmEMSquare));
+    emAscentPx = EmAscentPixels(emPx, typoAscender, static_cast<int>(outline.otmEMSquare));
   }
-  baseline_ = kCellMargin + emAscentPx;
+  baseline_ = kCellMarginPx + emAscentPx;
 }
 
 int GdiSurface::ToDevice(int px) const { return static_cast<int>(std::lround(px * scale_)); }
 
-void GdiSurface::FillPixels(int left, int top, int right, int bottom, Colour colour) {
+void GdiSurface::FillPixels(const PixelRect& area, Colour colour) {
   // Device edges are rounded the same way for every box, so boxes that touch in
   // 96-dpi pixels touch on the device too, with no seam and no overlap.
-  const int x1 = std::max(ToDevice(std::min(left, right)), 0);
-  const int y1 = std::max(ToDevice(std::min(top, bottom)), 0);
-  const int x2 = std::min(ToDevice(std::max(left, right) + 1), deviceWidth_);
-  const int y2 = std::min(ToDevice(std::max(top, bottom) + 1), deviceHeight_);
+  const int x1 = std::max(ToDevice(area.left), 0);
+  const int y1 = std::max(ToDevice(area.top), 0);
+  const int x2 = std::min(ToDevice(area.right), deviceWidth_);
+  const int y2 = std::min(ToDevice(area.bottom), deviceHeight_);
   if (x2 <= x1 || y2 <= y1) return;
   SetDCBrushColor(dc_, ToColorRef(colour));
   const HGDIOBJ previous = SelectObject(dc_, GetStockObject(DC_BRUSH));
@@ -161,7 +145,7 @@ void GdiSurface::SetFontSize(float points) {
 }
 
 void GdiSurface::FillBox(float x1, float y1, float x2, float y2, Colour colour) {
-  FillPixels(RoundDown(x1), RoundDown(y1), RoundDown(x2), RoundDown(y2), colour);
+  FillPixels(BoxPixels(x1, y1, x2, y2), colour);
 }
 
 void GdiSurface::DrawLine(float x1, float y1, float x2, float y2) { Line(x1, y1, x2, y2, drawingColour_); }
@@ -169,36 +153,29 @@ void GdiSurface::DrawLine(float x1, float y1, float x2, float y2) { Line(x1, y1,
 void GdiSurface::DrawLine(float x1, float y1, float x2, float y2, Colour colour) { Line(x1, y1, x2, y2, colour); }
 
 void GdiSurface::Line(float x1, float y1, float x2, float y2, Colour colour) {
-  const int px1 = RoundDown(x1);
-  const int py1 = RoundDown(y1);
-  const int px2 = RoundDown(x2);
-  const int py2 = RoundDown(y2);
-  // Stopping short of the second end keeps the histogram's empty lengths the
-  // axis's colour and makes a bar of n games exactly 4n pixels.
-  if (px1 == px2 && py1 == py2) return;
-  // The display draws only upright and level lines: as one-pixel-wide boxes
-  // they are exact at any scale.
-  if (px1 == px2) {
-    FillPixels(px1, py1, px2, py2 > py1 ? py2 - 1 : py2 + 1, colour);
-    return;
+  const LinePixels line = LineToPixels(x1, y1, x2, y2);
+  switch (line.shape) {
+    case LinePixels::Shape::Nothing:
+      return;
+    case LinePixels::Shape::Box:
+      FillPixels(line.box, colour);
+      return;
+    case LinePixels::Shape::Slanted: {
+      // LineTo leaves out the last pixel by itself.
+      const HPEN pen =
+          CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(scale_))), ToColorRef(colour));
+      const HGDIOBJ previous = SelectObject(dc_, pen);
+      MoveToEx(dc_, ToDevice(line.x1), ToDevice(line.y1), nullptr);
+      LineTo(dc_, ToDevice(line.x2), ToDevice(line.y2));
+      SelectObject(dc_, previous);
+      DeleteObject(pen);
+      return;
+    }
   }
-  if (py1 == py2) {
-    FillPixels(px1, py1, px2 > px1 ? px2 - 1 : px2 + 1, py2, colour);
-    return;
-  }
-  // LineTo leaves out the last pixel by itself.
-  const HPEN pen = CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(scale_))), ToColorRef(colour));
-  const HGDIOBJ previous = SelectObject(dc_, pen);
-  MoveToEx(dc_, ToDevice(px1), ToDevice(py1), nullptr);
-  LineTo(dc_, ToDevice(px2), ToDevice(py2));
-  SelectObject(dc_, previous);
-  DeleteObject(pen);
 }
 
 void GdiSurface::PlotPoint(float x, float y) {
-  const int px = RoundDown(x);
-  const int py = RoundDown(y);
-  FillPixels(px, py, px, py, drawingColour_);
+  FillPixels(BoxPixels(x, y, x, y), drawingColour_);
   textX_ = x;
   textY_ = y;
 }
@@ -207,8 +184,8 @@ void GdiSurface::PrintItems(std::initializer_list<PrintItem> items) {
   const std::wstring text = Utf8ToWide(FormatPrintItems(items));
   if (!text.empty()) {
     SetTextColor(dc_, ToColorRef(drawingColour_));
-    const int x = ToDevice(RoundDown(textX_) + kCellMargin);
-    const int y = ToDevice(RoundDown(textY_) + baseline_);
+    const int x = ToDevice(ToPixel(textX_) + kCellMarginPx);
+    const int y = ToDevice(ToPixel(textY_) + baseline_);
     ExtTextOutW(dc_, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
   }
   textX_ = 0.0f;

@@ -6,16 +6,13 @@
 #include <optional>
 
 #include "display/drawing_surface.h"
+#include "display/tracked_surface.h"
 
 // The drawing surface as a DIB section the size of the screen, painted with GDI
 // through a memory DC at the monitor's dots per inch, so that text stays sharp
-// on dense screens; the window only copies it. It paints what the Qt image
-// surface paints: coordinates are 96-dpi pixels rounded down and scaled to the
-// device; boxes include their far edges; a line stops one pixel short of its
-// second end (a line of no length paints nothing); a point is one pixel; text
-// is the built-in Japanese font, its size in points at 96 dpi, antialiased,
-// only the strokes painted, in a character cell that is the face's em box with
-// a one-pixel margin at its top and left.
+// on dense screens; the window only copies it. Pixels follow the shared rules of
+// display/pixel_rules.h, scaled to the device; text is the built-in Japanese
+// font, antialiased, only the strokes painted.
 //
 // A new size (a monitor resized or replaced) is taken at the next clear: the
 // match cycle clears only between games, so no game is drawn across two sizes.
@@ -61,8 +58,7 @@ class GdiSurface final : public DrawingSurface {
   void Release();
   void MakeFont();
   int ToDevice(int px) const;
-  // Whole 96-dpi pixels from left to right and top to bottom, both included.
-  void FillPixels(int left, int top, int right, int bottom, Colour colour);
+  void FillPixels(const PixelRect& area, Colour colour);
   void Line(float x1, float y1, float x2, float y2, Colour colour);
 
   int widthPx_ = 1;
