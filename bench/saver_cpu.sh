@@ -49,8 +49,7 @@ xdotool key a
 wait "$saver_pid" || true
 exit_ns=$(now_ns)
 saver_pid=""
-frames=$(sed -n 's/.*frames=\([0-9]*\).*/\1/p' "$work/saver.log")
-frame_seconds=$(sed -n 's/.*seconds-since-first-frame=\([0-9.]*\).*/\1/p' "$work/saver.log")
+read -r frames frame_seconds < <(frames_shown "$work/saver.log")
 
 awk -v t="$((end_ticks))" -v hz="$hz" -v ns="$((end_ns - start_ns))" \
     -v st="$((end_ticks - steady_ticks))" -v sns="$((end_ns - steady_ns))" \

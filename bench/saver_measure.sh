@@ -1,5 +1,6 @@
 # Sourced by the saver benchmarks: the clock, a process's CPU time from /proc,
-# and the saver's first frame as it reports it with VELMORAQ_STATS=1.
+# and what the saver reports with VELMORAQ_STATS=1: its first frame, and at
+# its end the frames it showed.
 
 now_ns() { date +%s%N; }
 # User plus system time the process (all its threads) has used, in clock ticks.
@@ -17,4 +18,10 @@ first_frame_ns() {
     sleep 0.025
   done
   sed -n 's/.*first-frame-unix-ns=\([0-9]*\).*/\1/p' "$log"
+}
+
+# Prints the frames the saver showed and the seconds from its first frame to its
+# end, from its last words in LOG.
+frames_shown() {
+  echo "$(sed -n 's/.*frames=\([0-9]*\).*/\1/p' "$1") $(sed -n 's/.*seconds-since-first-frame=\([0-9.]*\).*/\1/p' "$1")"
 }

@@ -3,7 +3,8 @@
 # 1920 x 1080 X server for 30 seconds and prints the size of the .scr and the CPU
 # use (percent of one core, from /proc) of the saver's process, of the Wine
 # server, of the prefix's other Wine processes and of the X server once start-up
-# is over, then the time to the first frame and from a key press to the end.
+# is over, then the frames shown per second, the time to the first frame and
+# from a key press to the end.
 # Usage: bench/windows_cpu.sh [path/to/velmoraq.scr] [seconds]
 set -euo pipefail
 
@@ -69,11 +70,12 @@ xdotool key a
 wait "$saver_pid" || true
 exit_ns=$(now_ns)
 saver_pid=""
+read -r frames frame_seconds < <(frames_shown "$work/saver.log")
 
 awk -v size="$(stat -c %s "$scr")" -v hz="$hz" -v ns="$((end_ns - start_ns))" -v sns="$((end_ns - steady_ns))" \
     -v whole="$end_saver" -v saver="$((end_saver - steady_saver))" -v server="$((end_server - steady_server))" \
     -v others="$((end_others - steady_others))" -v count="${#other_pids[@]}" -v x="$((end_x - steady_x))" \
-    -v first="$((first_ns - start_ns))" -v key="$((exit_ns - key_ns))" '
+    -v frames="$frames" -v fs="$frame_seconds" -v first="$((first_ns - start_ns))" -v key="$((exit_ns - key_ns))" '
   function percent(t, n) { return 100 * t / hz / (n / 1e9) }
   BEGIN {
     printf "velmoraq.scr under Wine on Xvfb 1920x1080, %.1f s\n", ns / 1e9
@@ -81,8 +83,10 @@ awk -v size="$(stat -c %s "$scr")" -v hz="$hz" -v ns="$((end_ns - start_ns))" -v
     printf "CPU, whole run:             %.2f %% of one core (the saver process)\n", percent(whole, ns)
     printf "CPU, after start-up:        %.2f %% of one core (the saver process)\n", percent(saver, sns)
     printf "  wineserver:               %.2f %%\n", percent(server, sns)
-    printf "  %d other Wine processes:  %.2f %%\n", count, percent(others, sns)
+    printf "  other Wine processes:     %.2f %% (%d of them)\n", percent(others, sns), count
     printf "  X server:                 %.2f %%\n", percent(x, sns)
+    if (fs > 0) printf "frames shown per second:    %.2f (%d in %.1f s; one per move shown)\n", frames / fs, frames, fs
+    else print "frames shown per second:    not reported"
     printf "start to first frame:       %.0f ms (a Wine start included)\n", first / 1e6
     printf "key press to process end:   %.1f ms (an xdotool start included)\n", key / 1e6
   }'
