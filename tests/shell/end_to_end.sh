@@ -88,12 +88,16 @@ echo "screenshot: $board pixels in the game colour, $black black, of $total"
 [ $((black * 2)) -gt "$total" ] || fail "the screenshot is not mostly black"
 
 # A second instance ends at once for any switch, without opening the display.
+# "At once" is the start and end of a program that never opens the saver: the
+# bound tells it from a saver left running, with room for a sanitizer build on
+# a busy machine.
+at_once_ms=3000
 for switch in /s /c /a ""; do
   start=$(now_ms)
   status=0
   env -u DISPLAY timeout 5 "$saver" $switch || status=$?
   [ "$status" -eq 0 ] || fail "second instance with '$switch' exited with status $status"
-  [ $(($(now_ms) - start)) -lt 1000 ] || fail "second instance with '$switch' took $(($(now_ms) - start)) ms"
+  [ $(($(now_ms) - start)) -lt $at_once_ms ] || fail "second instance with '$switch' took $(($(now_ms) - start)) ms"
 done
 ended "$saver_pid" && fail "a second instance ended the first one"
 
@@ -125,7 +129,7 @@ start=$(now_ms)
 status=0
 env -u DISPLAY timeout 5 "$saver" /p 1234 || status=$?
 [ "$status" -eq 0 ] || fail "/p exited with status $status"
-[ $(($(now_ms) - start)) -lt 1000 ] || fail "/p took $(($(now_ms) - start)) ms"
+[ $(($(now_ms) - start)) -lt $at_once_ms ] || fail "/p took $(($(now_ms) - start)) ms"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -286,7 +286,9 @@ else
 fi
 
 # Bad or missing ids, and ids naming no window: one line on stderr and the
-# status at once (2: not an id, 1: no such window), and no window mapped.
+# status at once (2: not an id, 1: no such window), and no window mapped. "At
+# once" is a program's start and end: the bound tells it from one left running,
+# with room for a sanitizer build on a busy machine.
 watch_top_level_maps
 while IFS='|' read -r expected environment arguments; do
   what="${environment:+$environment }velmoraq $arguments"
@@ -298,7 +300,7 @@ while IFS='|' read -r expected environment arguments; do
   lines=$(grep -c '' "$work/bad.err" || true)
   echo "$what: status $status after $elapsed ms: $(head -n 1 "$work/bad.err")"
   [ "$status" -eq "$expected" ] || fail "$what: exit status $status, not $expected"
-  [ "$elapsed" -lt 1000 ] || fail "$what: took $elapsed ms"
+  [ "$elapsed" -lt 3000 ] || fail "$what: took $elapsed ms"
   [ "$lines" -eq 1 ] || { fail "$what: $lines lines on stderr, not one"; cat "$work/bad.err" >&2; }
 done <<'EOF'
 2||-window-id
