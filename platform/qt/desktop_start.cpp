@@ -53,6 +53,7 @@ void DesktopStart::StartApplication() {
   // such as "-platform x" must not change how the program runs or stop it.
   static int qtArgc = 1;
   static char* qtArgv[] = {const_cast<char*>(programPath_), nullptr};
+  EndWhenDisplayLost();
   application_ = std::make_unique<QApplication>(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("velmoraq"));
   RegisterJapaneseFont();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -13,8 +14,6 @@
 #include <QSocketNotifier>
 
 namespace {
-
-constexpr std::array<int, 3> kTerminationSignals{SIGTERM, SIGINT, SIGHUP};
 
 // Written by the handler only; a plain int read once is enough here.
 volatile std::sig_atomic_t writeEnd = -1;
@@ -32,7 +31,7 @@ extern "C" void RelaySignal(int signalNumber) {
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
   if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    std::fprintf(stderr, "velmoraq: no pipe for signals, they keep their default action: %s\n",
+    std::fprintf(stderr, "velmoraq: no pipe for signals, they keep their earlier action: %s\n",
                  std::strerror(errno));
     return;
   }
@@ -44,15 +43,22 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
   action.sa_handler = RelaySignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int s : kTerminationSignals) sigaction(s, &action, nullptr);
+  for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
+    const int s = kTerminationSignals[i];
+    // A signal the starting process chose to ignore (nohup, a shell's trap '')
+    // stays ignored: the saver must not end on a hangup it was started to outlive.
+    if (sigaction(s, nullptr, &previous_[i]) != 0) continue;
+    if ((previous_[i].sa_flags & SA_SIGINFO) == 0 && previous_[i].sa_handler == SIG_IGN) continue;
+    if (sigaction(s, &action, nullptr) == 0) installed_[i] = true;
+  }
 }
 
 TerminationSignals::~TerminationSignals() {
   if (notifier_ == nullptr) return;
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int s : kTerminationSignals) sigaction(s, &action, nullptr);
+  // Whatever each signal did before comes back, not merely its default action.
+  for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
+    if (installed_[i]) sigaction(kTerminationSignals[i], &previous_[i], nullptr);
+  }
   writeEnd = -1;
   delete notifier_;
   close(pipe_[0]);

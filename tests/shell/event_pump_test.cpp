@@ -31,22 +31,29 @@ TEST(PacedEventPump, DispatchesOnTheFirstCallThenOncePerPeriodOfCalls) {
 
 // The second dispatching call waits out its period; input that comes meanwhile
 // is served inside that call, and a stop request ends the wait before anything
-// due later in the period.
+// that comes after it.
 TEST(PacedEventPump, ServesEventsDuringTheWaitAndAStopEndsIt) {
   StopFlag stopFlag = kStopRun;
   PacedEventPump pump(stopFlag);
   pump.PumpEvents();  // the first period starts here
 
+  // The event after the stop is posted by the stop itself, not timed to come
+  // later: on a busy machine timers due apart in time may all fire in one go.
+  // Once posted it is pending, so a wait that went on would serve it at once.
+  // Its context takes it away, unserved, when the test ends.
+  const QObject context;
   bool served = false;
-  bool dueLater = false;
-  QTimer::singleShot(5, [&] { served = true; });
-  QTimer::singleShot(10, [&] { stopFlag = kStopRequested; });
-  QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kPumpPeriod / 2), [&] { dueLater = true; });
+  bool servedAfterStop = false;
+  QTimer::singleShot(5, &context, [&] { served = true; });
+  QTimer::singleShot(10, &context, [&] {
+    stopFlag = kStopRequested;
+    QTimer::singleShot(0, &context, [&] { servedAfterStop = true; });
+  });
   for (long i = 0; i < kCallsPerPeriod; ++i) pump.PumpEvents();
   EXPECT_EQ(pump.DispatchCount(), 2);
   EXPECT_TRUE(served);
   EXPECT_EQ(stopFlag, kStopRequested);
-  EXPECT_FALSE(dueLater) << "the wait went on after the stop request";
+  EXPECT_FALSE(servedAfterStop) << "the wait went on after the stop request";
 }
 
 TEST(PacedEventPump, NoExceptionLeavesThePump) {

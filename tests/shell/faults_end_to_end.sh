@@ -1,0 +1,308 @@
+#!/usr/bin/env bash
+# Runs the real saver ("/s") on a private X server through what may befall it:
+# a SIGKILL does not block the next start, a SIGSTOP and SIGCONT bring no burst
+# of moves, a signal ignored at start stays ignored, no home, runtime folder,
+# writable working folder or fontconfig setup still shows Japanese and writes
+# nothing, a storm of input stops it once, twenty starts at once leave one
+# running, the screen shrinking moves the next game inside it (on Xorg's dummy
+# driver, as root: Xvfb cannot change its size), and the X server going away
+# ends it at once with one line and status 1.
+# Usage: faults_end_to_end.sh path/to/velmoraq
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $(basename "$0") path/to/velmoraq" >&2
+  exit 2
+fi
+saver=$(realpath "$1")
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+xvfb_pid=""
+xorg_pid=""
+saver_pid=""
+others=()
+failures=0
+
+cleanup() {
+  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
+  for pid in "${others[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+source "$here/../windows/end_to_end_helpers.sh"
+
+# One saver per user may run, so end-to-end runs of several build trees on this
+# machine take turns.
+exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
+flock -w 110 9 || { echo "another end-to-end run holds the lock" >&2; exit 1; }
+if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
+  echo "SKIP: a saver of this user is already running" >&2
+  exit 77
+fi
+
+source "$here/../../tools/private-xvfb.sh"
+source "$here/../../tools/private-xorg.sh"
+mkdir "$work/xvfb"
+start_private_xvfb "$work/xvfb" 1024x768 || exit 1
+
+# Starts the saver with the given command before it (env, strace...), its stderr
+# in saver.log, and returns once it has drawn its first frame.
+start_saver() {
+  : >"$work/saver.log"
+  VELMORAQ_STATS=1 "$@" "$saver" /s 2>"$work/saver.log" &
+  saver_pid=$!
+  for _ in $(seq 200); do
+    grep -q "first-frame" "$work/saver.log" && break
+    ended "$saver_pid" && break
+    sleep 0.05
+  done
+  grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
+  # Time for the window to take the keyboard and pointer.
+  sleep 0.5
+}
+
+# Checks the screen for a whole board with Japanese glyphs on it; prints the
+# figures, among them the board's origin.
+board_shown() {
+  local what=$1 figures
+  import -window root "$work/$what.png"
+  if ! figures=$(python3 "$here/../windows/screen_checks.py" board "$work/$what.png"); then
+    fail "$what: the screen shows no board with its glyphs"
+    return 1
+  fi
+  echo "$what: $figures" >&2
+  echo "$figures"
+}
+
+# Ends the running saver with a key; sets frames and seconds to the frames it
+# counted and the seconds since its first frame.
+stop_with_key() {
+  local what=$1
+  xdotool key a
+  expect_end_within_a_second "$what" "$(now_ms)"
+  [ "$(grep -c "frames=" "$work/saver.log")" -eq 1 ] || fail "$what: not one frames= line in the log"
+  read -r frames seconds < <(sed -n 's/.*frames=\([0-9]*\) seconds-since-first-frame=\([0-9.]*\).*/\1 \2/p' \
+    "$work/saver.log")
+}
+
+# SIGKILL leaves nothing behind that blocks the next start.
+VELMORAQ_STATS=1 "$saver" /s 2>/dev/null &
+saver_pid=$!
+sleep 0.5
+kill -KILL "$saver_pid" 2>/dev/null || true
+wait "$saver_pid" 2>/dev/null || true
+saver_pid=""
+if start_saver; then
+  board_shown after-sigkill >/dev/null || true
+  stop_with_key "after SIGKILL"
+else
+  fail "the saver did not start again after a SIGKILL"
+fi
+
+# A stopped saver goes on at its own pace: the moves it missed are not made up
+# with a burst. A move shows for about 0.2 s, one frame each, some 5 frames a
+# second of running time (6.5 allowed); a burst would add the 15 of the 3 s
+# stop. Two screenshots 2.5 s apart after SIGCONT, more than the pause between
+# games, show that it does go on.
+start_saver || fail "the saver drew no frame"
+sleep 1
+kill -STOP "$saver_pid" 2>/dev/null || true
+sleep 3
+kill -CONT "$saver_pid" 2>/dev/null || true
+continued=$(now_ms)
+sleep 0.3
+import -window root "$work/continued-early.ppm"
+while [ $(($(now_ms) - continued)) -lt 2800 ]; do sleep 0.05; done
+import -window root "$work/continued-late.ppm"
+stop_with_key "after SIGSTOP and SIGCONT"
+echo "SIGSTOP: $frames frames in $seconds s since the first, 3 s of them stopped"
+cmp -s "$work/continued-early.ppm" "$work/continued-late.ppm" && fail "the saver did not go on after SIGCONT"
+awk -v f="$frames" -v s="$seconds" 'BEGIN { exit !(f <= 6.5 * (s - 3) + 3) }' ||
+  fail "$frames frames in $seconds s with 3 s stopped: a burst after SIGCONT"
+
+# A signal ignored by whoever started the saver stays ignored (SigIgn bit 0 is
+# SIGHUP); the others still end it.
+start_saver bash -c "trap '' HUP; exec \"\$@\"" - || fail "the saver drew no frame"
+ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$saver_pid/status")
+(( (16#$ignored & 1) == 1 )) || fail "SIGHUP is no longer ignored (SigIgn $ignored)"
+kill -HUP "$saver_pid" 2>/dev/null || true
+sleep 0.5
+ended "$saver_pid" && fail "an ignored SIGHUP ended the saver"
+start=$(now_ms)
+kill -TERM "$saver_pid" 2>/dev/null || true
+expect_end_within_a_second "SIGTERM with SIGHUP ignored" "$start"
+
+# No home, no runtime folder, no fontconfig setup and a working folder nobody
+# may write to (/proc, even for root): it still shows the board and its glyphs
+# and opens nothing for writing but devices, /proc and the X server's socket.
+: >"$work/saver.log"
+(cd /proc && exec env -i DISPLAY="$DISPLAY" PATH="$PATH" FONTCONFIG_FILE="$work/no-fonts.conf" VELMORAQ_STATS=1 \
+  strace -f -qq -o "$work/strace.log" \
+  -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat \
+  "$saver" /s 2>"$work/saver.log") &
+saver_pid=$!
+for _ in $(seq 300); do
+  grep -q "first-frame" "$work/saver.log" && break
+  ended "$saver_pid" && break
+  sleep 0.05
+done
+if grep -q "first-frame" "$work/saver.log"; then
+  sleep 1.5
+  board_shown bare-environment >/dev/null || true
+  xdotool key a
+  expect_end_within_a_second "bare environment" "$(now_ms)"
+  # Qt 6.4 itself looks for a Flatpak marker in the runtime folder before it
+  # loads the X11 plugin and, without XDG_RUNTIME_DIR, makes an empty one of its
+  # own, /tmp/runtime-$USER; that one folder is let through.
+  grep -E 'O_(WRONLY|RDWR|CREAT)|^[0-9]+ +(creat|mkdir|rename|unlink)' "$work/strace.log" |
+    grep -vE '"/(dev|proc)/|"/tmp/\.X11-unix/' |
+    grep -vE "^[0-9]+ +mkdir\\(\"/tmp/runtime-$(id -un)\", 0700\\)" >"$work/writes" || true
+  if [ -s "$work/writes" ]; then
+    head -5 "$work/writes" >&2
+    fail "the saver wrote outside /dev, /proc and the X socket"
+  fi
+else
+  cat "$work/saver.log" >&2
+  fail "the saver drew no frame without home, runtime folder and fontconfig setup"
+fi
+
+# A storm of input (xdotool chains about 2,000 motions, 1,000 key presses and
+# 1,000 clicks from two clients at once) stops the saver once: one frames= line,
+# status 0, no crash.
+storm_events() {
+  local args=() i
+  for i in $(seq 500); do
+    args+=(mousemove $((100 + i % 700)) $((100 + i % 500)) key --delay 0 a click --delay 0 1 mousemove $((i % 300)) 50)
+  done
+  xdotool "${args[@]}" 2>/dev/null || true
+}
+start_saver || fail "the saver drew no frame"
+start=$(now_ms)
+storm_events &
+storm_one=$!
+storm_events &
+storm_two=$!
+others=("$storm_one" "$storm_two")
+expect_end_within_a_second "input storm" "$start"
+wait "$storm_one" "$storm_two" || true
+others=()
+echo "input storm: the two clients sent their events in $(($(now_ms) - start)) ms"
+[ "$(grep -c "frames=" "$work/saver.log")" -eq 1 ] || fail "the input storm did not give one frames= line"
+
+# Twenty starts at the same moment, with every kind of switch: one claims the
+# instance and keeps running (the saver, the settings dialog or the password
+# message box) or, when the claimer was a preview, none does; all others end at
+# once with status 0. They wait on one pipe and go when it closes.
+switches=(/s /c /a /p "" -s /S /C /A /P -c /x "/s 123" /c:123 /p 456 -S /s /c /a "")
+mkfifo "$work/gate"
+pids=()
+for i in "${!switches[@]}"; do
+  # shellcheck disable=SC2086 # an empty switch is no argument, "/s 123" two
+  (read -r _ <"$work/gate" || true; exec "$saver" ${switches[$i]}) 2>"$work/twenty-$i.log" &
+  pids+=($!)
+done
+others=("${pids[@]}")
+sleep 0.5
+exec 8>"$work/gate"
+exec 8>&-
+sleep 2
+running=()
+for i in "${!pids[@]}"; do
+  if ended "${pids[$i]}"; then
+    status=0
+    wait "${pids[$i]}" || status=$?
+    [ "$status" -eq 0 ] || fail "'${switches[$i]}' among twenty exited with status $status: $(head -c 200 "$work/twenty-$i.log")"
+  else
+    running+=("$i")
+  fi
+done
+echo "twenty at once: ${#running[@]} still running after 2 s${running:+ ('${switches[${running[0]}]}')}"
+[ "${#running[@]}" -le 1 ] || fail "${#running[@]} of twenty instances kept running"
+if [ "${#running[@]}" -eq 0 ]; then
+  echo "twenty at once: the claimer was a preview, which ends at once"
+elif ! grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
+  fail "the one instance left running holds no claim"
+fi
+for i in "${running[@]}"; do
+  disown "${pids[$i]}"
+  kill -9 "${pids[$i]}"
+done
+others=()
+
+# The primary monitor shrinks while the saver runs: its window follows at once,
+# and the next game lies inside the new size. Xvfb has one fixed mode, so this
+# runs on Xorg's dummy driver, which needs root.
+if [ "$(id -u)" -ne 0 ] || ! command -v Xorg >/dev/null; then
+  echo "SKIP: the screen size change needs root and Xorg's dummy driver"
+else
+  xvfb_display=$DISPLAY
+  xvfb_runtime=$XDG_RUNTIME_DIR
+  mkdir "$work/xorg"
+  if ! start_private_xorg "$work/xorg"; then
+    fail "Xorg did not start for the screen size change"
+  elif start_saver; then
+    before=$(board_shown before-resize) || true
+    mode=$(_private_xorg_mode 1024x768) && xrandr --addmode DUMMY0 "$mode" &&
+      xrandr --output DUMMY0 --mode "$mode" --fb 1024x768 || fail "xrandr could not shrink the screen"
+    sleep 1
+    window=$(xdotool search --name '^Form1$' | head -1)
+    size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$size" = 1024x768 ] || fail "the saver window is $size after the screen became 1024x768"
+    # The game under way keeps its place; the next one, within some 35 s, moves.
+    start=$(now_ms)
+    moved=""
+    while [ $(($(now_ms) - start)) -lt 40000 ]; do
+      import -window root "$work/after-resize.png"
+      if after=$(python3 "$here/../windows/screen_checks.py" board "$work/after-resize.png" 2>/dev/null) &&
+        [ "$(grep -o 'origin=[0-9,]*' <<<"$after")" != "$(grep -o 'origin=[0-9,]*' <<<"$before")" ]; then
+        moved=yes
+        break
+      fi
+      sleep 1
+    done
+    echo "screen size change: after $(($(now_ms) - start)) ms: ${after:-no whole board}"
+    [ -n "$moved" ] || fail "no game inside the 1024x768 screen within 40 s of the change"
+    xdotool key a
+    expect_end_within_a_second "after the screen size change" "$(now_ms)"
+  else
+    fail "the saver drew no frame on Xorg"
+  fi
+  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null || true
+  wait "$xorg_pid" 2>/dev/null || true
+  xorg_pid=""
+  export DISPLAY=$xvfb_display XDG_RUNTIME_DIR=$xvfb_runtime
+fi
+
+# The X server goes away: the saver ends within a second with one line on
+# stderr and status 1, not by a signal and without a core file.
+mkdir "$work/cores"
+: >"$work/saver.log"
+(cd "$work/cores" && ulimit -c unlimited && exec "$saver" /s) 2>"$work/saver.log" &
+saver_pid=$!
+sleep 2
+start=$(now_ms)
+# Disowned, so the shell does not report the kill as a failure of its own.
+disown "$xvfb_pid"
+kill -KILL "$xvfb_pid"
+while ! ended "$saver_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
+ended "$saver_pid" || fail "the saver did not end within a second of the X server going away"
+kill -9 "$saver_pid" 2>/dev/null || true
+status=0
+wait "$saver_pid" || status=$?
+saver_pid=""
+echo "X server gone: ended after $(($(now_ms) - start)) ms with status $status: $(cat "$work/saver.log")"
+[ "$status" -ne 0 ] && [ "$status" -lt 128 ] || fail "status $status after the X server went away"
+[ "$(wc -l <"$work/saver.log")" -eq 1 ] && grep -q '^velmoraq: ' "$work/saver.log" ||
+  fail "not one line of ours on stderr after the X server went away"
+xvfb_pid=""
+if [ -n "$(ls -A "$work/cores")" ]; then fail "a core file was left: $(ls "$work/cores")"; fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "faults end-to-end: all checks passed"
