@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <optional>
 
 #include "display/layout.h"
 #include "display/match_cycle.h"
@@ -19,12 +18,11 @@ constexpr LayoutOrigin kOrigin{610.5f, 265.25f};
 EngineState MiddleGame() {
   SeededRandomSource rng(20261213);
   EngineState state;
+  CandidateList lists;
   for (;;) {
     SetUpPosition(state);
     for (int moves = 0; moves < 80; ++moves) {
-      const std::optional<Move> move = ChooseMove(state, rng);
-      if (!move || PlaceMove(state, *move).gameOver) break;
-      FinishMove(state, *move);
+      if (PlayMove(state, rng, lists).GameOver()) break;
       if (moves == 79 && state.Hand(Side::Sente).Count() > 0 && state.Hand(Side::Gote).Count() > 0) return state;
     }
   }

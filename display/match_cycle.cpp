@@ -59,7 +59,9 @@ bool MatchCycle::PlayGame() {
     DrawMoveNumber(surface_, origin_, moveNumber);
     DrawSideToMove(surface_, origin_, engine_.sideToMove);
 
-    const std::optional<Move> move = ChooseMove(engine_, rng_);
+    // The engine's PlayMove would hide the moment between placing and finishing,
+    // which is the one the move is shown in: the cycle makes the three steps itself.
+    const std::optional<Move> move = ChooseMove(engine_, rng_, candidates_);
     if (!move) {
       // A side that cannot move at all loses, as in shogi; the move it could not
       // make is not counted in the game's length.

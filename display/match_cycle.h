@@ -7,6 +7,7 @@
 #include "display/drawing_surface.h"
 #include "display/game_choices.h"
 #include "display/statistics.h"
+#include "engine/candidates.h"
 #include "engine/engine_state.h"
 #include "engine/random_source.h"
 
@@ -69,6 +70,7 @@ class MatchCycle {
   Pacing pacing_;
   MatchStatistics statistics_;
   EngineState engine_;
+  CandidateList candidates_;
   LayoutOrigin origin_;
   PositionSetUp setUp_;
 };

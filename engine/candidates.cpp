@@ -132,8 +132,7 @@ void AddDrops(SquareSet& set, const BoardArray& board, Glyph piece, Side side) {
 
 }  // namespace
 
-void CollectFromSquares(EngineState& state, Side side) {
-  CandidateList& c = state.candidates;
+void CollectFromSquares(const EngineState& state, Side side, CandidateList& c) {
   int n = 0;
   for (int file = 1; file <= kBoardSize; ++file) {
     for (int rank = 1; rank <= kBoardSize; ++rank) {
@@ -155,8 +154,7 @@ void CollectFromSquares(EngineState& state, Side side) {
   c.fromCount = static_cast<std::int16_t>(n);
 }
 
-void CollectDestinations(EngineState& state, Side side, Square from) {
-  CandidateList& c = state.candidates;
+void CollectDestinations(const EngineState& state, Side side, Square from, CandidateList& c) {
   const BoardArray& board = state.board;
   const Glyph piece = board[from];
   assert(IsOwnPiece(piece, side));

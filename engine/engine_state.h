@@ -43,30 +43,13 @@ struct HandList {
   bool operator==(const HandList&) const = default;
 };
 
-// No list ever holds more than 79 entries (a drop with only the two kings on the
-// board); a capacity of 100 leaves room to spare.
-inline constexpr int kCandidateCapacity = 100;
-
-struct CandidateList {
-  std::array<std::int16_t, kCandidateCapacity> fromFile{};
-  std::array<std::int16_t, kCandidateCapacity> fromRank{};
-  std::array<std::int16_t, kCandidateCapacity> toFile{};
-  std::array<std::int16_t, kCandidateCapacity> toRank{};
-  std::int16_t fromCount = 0;
-  std::int16_t toCount = 0;
-
-  Square From(int k) const { return {fromFile[k], fromRank[k]}; }
-  Square To(int k) const { return {toFile[k], toRank[k]}; }
-  bool operator==(const CandidateList&) const = default;
-};
-
-// The whole engine: a plain value, so tests compare positions and a move can be
-// tried on a copy.
+// The whole position: a plain value, so tests compare positions and a move can be
+// tried on a copy. The candidate lists are scratch space of whoever plays and stay
+// out of it, so neither equality nor a copy sees them.
 struct EngineState {
   BoardArray board;
   std::array<HandList, 2> hands;  // [SideIndex]
   Side sideToMove = Side::Sente;
-  CandidateList candidates;
 
   HandList& Hand(Side s) { return hands[SideIndex(s)]; }
   const HandList& Hand(Side s) const { return hands[SideIndex(s)]; }
@@ -77,3 +60,15 @@ struct EngineState {
 // Empties both hands, their mirrors and the board, places the initial position and
 // gives sente the move.
 void SetUpPosition(EngineState& state);
+
+// Appends a piece to the end of the side's hand and to its mirror cell, in the
+// side's own unpromoted glyph, as a capture leaves it. A king never reaches a hand.
+// Inline because every capture goes through it.
+inline void AddToHand(EngineState& state, Side side, PieceKind kind) {
+  assert(kind != PieceKind::King);
+  HandList& hand = state.Hand(side);
+  const int slot = ++hand.lastUsedSlot;
+  assert(slot <= kMaxHandLastSlot);
+  hand.slots[slot] = UnpromotedGlyph(side, kind);
+  state.board(slot, HandMirrorRank(side)) = hand.slots[slot];
+}

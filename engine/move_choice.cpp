@@ -4,17 +4,14 @@
 #include <array>
 #include <cassert>
 
-#include "engine/candidates.h"
-
-std::optional<Move> ChooseMove(EngineState& state, RandomSource& rng) {
-  CandidateList& c = state.candidates;
+std::optional<Move> ChooseMove(const EngineState& state, RandomSource& rng, CandidateList& c) {
   // Entries 0 to 98 are cleared on every move, as they always were; the last entry
   // is never written.
   for (auto* list : {&c.fromFile, &c.fromRank, &c.toFile, &c.toRank}) {
     std::fill(list->begin(), list->end() - 1, std::int16_t{0});
   }
   const Side side = state.sideToMove;
-  CollectFromSquares(state, side);
+  CollectFromSquares(state, side, c);
   const int n = c.fromCount;
   if (n == 0) return std::nullopt;
 
@@ -28,7 +25,7 @@ std::optional<Move> ChooseMove(EngineState& state, RandomSource& rng) {
     const Square from = c.From(k);
     int m = 0;
     if (!foundEmpty[k]) {
-      CollectDestinations(state, side, from);
+      CollectDestinations(state, side, from, c);
       m = c.toCount;
     }
     // The second draw of the attempt is made even when there is nothing to pick.
@@ -60,11 +57,7 @@ PlaceResult PlaceMove(EngineState& state, Move move) {
   if (target != Glyph::Empty) {
     assert(SideOf(target) == o);
     // A captured piece changes sides and loses its promotion.
-    HandList& hand = state.Hand(s);
-    const int slot = ++hand.lastUsedSlot;
-    assert(slot <= kMaxHandLastSlot);
-    hand.slots[slot] = UnpromotedGlyph(s, KindOf(target));
-    board(slot, HandMirrorRank(s)) = hand.slots[slot];
+    AddToHand(state, s, KindOf(target));
   }
 
   board[move.to] = moving;

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "engine/candidates.h"
-#include "engine/move_choice.h"
+#include "engine/game.h"
 #include "engine/notation.h"
 
 namespace {
@@ -63,39 +63,29 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }
 
 std::string Candidates(const EngineState& position) {
-  EngineState scratch = position;
-  const Side side = scratch.sideToMove;
-  CollectFromSquares(scratch, side);
+  CandidateList lists;
+  const Side side = position.sideToMove;
+  CollectFromSquares(position, side, lists);
   std::string out;
-  for (int k = 0; k < scratch.candidates.fromCount; ++k) {
-    const Square from = scratch.candidates.From(k);
-    CollectDestinations(scratch, side, from);
-    for (int j = 0; j < scratch.candidates.toCount; ++j) {
+  for (int k = 0; k < lists.fromCount; ++k) {
+    const Square from = lists.From(k);
+    CollectDestinations(position, side, from, lists);
+    for (int j = 0; j < lists.toCount; ++j) {
       out += ' ';
-      out += ToUsi(scratch, Move{from, scratch.candidates.To(j)}, false);
+      out += ToUsi(position, Move{from, lists.To(j)}, false);
     }
   }
   return out;
 }
 
-void PlayGame(EngineState& state, RandomSource& rng, std::FILE* out) {
-  SetUpPosition(state);
-  for (long long moveNumber = 1;; ++moveNumber) {
-    std::fprintf(out, "pos %s\ncand%s\n", ToSfen(state, moveNumber).c_str(), Candidates(state).c_str());
-    const std::optional<Move> move = ChooseMove(state, rng);
-    if (!move) {
-      std::fprintf(out, "end %lld %c\n", moveNumber, state.sideToMove == Side::Sente ? 'w' : 'b');
-      return;
-    }
-    const std::string usi = ToUsi(state, *move, false);
-    const PlaceResult result = PlaceMove(state, *move);
-    std::fprintf(out, "move %s%s\n", usi.c_str(), result.promoted ? "+" : "");
-    if (result.gameOver) {
-      std::fprintf(out, "end %lld %c\n", moveNumber, result.winner == Side::Sente ? 'b' : 'w');
-      return;
-    }
-    FinishMove(state, *move);
-  }
+void TraceGame(EngineState& state, RandomSource& rng, std::FILE* out) {
+  PlayGame(state, rng, [out](const EngineState& before, long long moveNumber, const MoveOutcome& outcome) {
+    std::fprintf(out, "pos %s\ncand%s\n", ToSfen(before, moveNumber).c_str(), Candidates(before).c_str());
+    // A drop's letter is read from its hand slot, so the move is named on the
+    // position it was chosen on.
+    if (outcome.move) std::fprintf(out, "move %s\n", ToUsi(before, *outcome.move, outcome.promoted).c_str());
+    if (outcome.GameOver()) std::fprintf(out, "end %lld %c\n", moveNumber, outcome.winner == Side::Sente ? 'b' : 'w');
+  });
 }
 
 }  // namespace
@@ -108,6 +98,6 @@ int main(int argc, char** argv) {
   }
   SeededRandomSource rng(options->seed);
   EngineState state;
-  for (long long game = 0; game < options->games; ++game) PlayGame(state, rng, stdout);
+  for (long long game = 0; game < options->games; ++game) TraceGame(state, rng, stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -220,13 +220,9 @@ void DrawSampleFrame(ImageSurface& s, EngineState& state) {
 
   state.board(7, 7) = Glyph::Empty;
   state.board(7, 6) = UnpromotedGlyph(Side::Sente, PieceKind::Pawn);
-  const Glyph senteHand[] = {UnpromotedGlyph(Side::Sente, PieceKind::Pawn),
-                             UnpromotedGlyph(Side::Sente, PieceKind::Bishop)};
-  for (Glyph g : senteHand) {
-    HandList& hand = state.Hand(Side::Sente);
-    hand.slots[++hand.lastUsedSlot] = g;
-  }
-  state.Hand(Side::Gote).slots[++state.Hand(Side::Gote).lastUsedSlot] = UnpromotedGlyph(Side::Gote, PieceKind::Rook);
+  AddToHand(state, Side::Sente, PieceKind::Pawn);
+  AddToHand(state, Side::Sente, PieceKind::Bishop);
+  AddToHand(state, Side::Gote, PieceKind::Rook);
   DrawPosition(s, kOrigin, state);
   DrawMoveNumber(s, kOrigin, 57);
   DrawSideToMove(s, kOrigin, Side::Sente);

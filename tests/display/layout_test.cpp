@@ -19,14 +19,9 @@ Glyph G(Side side, PieceKind kind, bool promoted = false) {
   return promoted ? PromotedGlyph(side, kind) : UnpromotedGlyph(side, kind);
 }
 
-void GiveHand(EngineState& state, Side side, std::initializer_list<Glyph> pieces) {
-  HandList& hand = state.Hand(side);
-  hand.lastUsedSlot = kEmptyHandLastSlot;
-  for (Glyph g : pieces) {
-    ++hand.lastUsedSlot;
-    hand.slots[hand.lastUsedSlot] = g;
-    state.board(hand.lastUsedSlot, HandMirrorRank(side)) = g;
-  }
+// Appends to the side's hand as a capture does, mirror cell included.
+void GiveHand(EngineState& state, Side side, std::initializer_list<PieceKind> kinds) {
+  for (const PieceKind kind : kinds) AddToHand(state, side, kind);
 }
 
 Texts Slice(const Texts& texts, std::size_t from, std::size_t count) {
@@ -117,8 +112,8 @@ TEST(DrawPosition, ShrunkHandWipesTheSlotItLeft) {
   // 11 reaches x 416 and so covers the old 角 of slot 12.
   EngineState state;
   SetUpPosition(state);
-  GiveHand(state, Side::Sente, {G(Side::Sente, PieceKind::Pawn), G(Side::Sente, PieceKind::Bishop)});
-  GiveHand(state, Side::Gote, {G(Side::Gote, PieceKind::Silver)});
+  GiveHand(state, Side::Sente, {PieceKind::Pawn, PieceKind::Bishop});
+  GiveHand(state, Side::Gote, {PieceKind::Silver});
   RecordingSurface surface(kOrigin);
   DrawPosition(surface, kOrigin, state);
   const Texts texts = surface.Texts();

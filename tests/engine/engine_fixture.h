@@ -20,25 +20,25 @@ inline void Put(EngineState& state, int file, int rank, std::string_view glyph) 
   state.board(file, rank) = FindGlyph(glyph);
 }
 
-// Appends to the side's hand and its mirror, as a capture does.
+// The glyph names the kind only: the engine puts it in the side's hand as a
+// capture would, in that side's unpromoted glyph and with its mirror cell.
 inline void AddToHand(EngineState& state, Side side, std::string_view glyph) {
-  HandList& hand = state.Hand(side);
-  const int slot = ++hand.lastUsedSlot;
-  hand.slots[slot] = FindGlyph(glyph);
-  state.board(slot, HandMirrorRank(side)) = hand.slots[slot];
+  AddToHand(state, side, KindOf(FindGlyph(glyph)));
 }
 
-inline std::vector<Square> FromSquares(EngineState state, Side side) {
-  CollectFromSquares(state, side);
+inline std::vector<Square> FromSquares(const EngineState& state, Side side) {
+  CandidateList lists;
+  CollectFromSquares(state, side, lists);
   std::vector<Square> out;
-  for (int k = 0; k < state.candidates.fromCount; ++k) out.push_back(state.candidates.From(k));
+  for (int k = 0; k < lists.fromCount; ++k) out.push_back(lists.From(k));
   return out;
 }
 
-inline std::vector<Square> Destinations(EngineState state, Side side, Square from) {
-  CollectDestinations(state, side, from);
+inline std::vector<Square> Destinations(const EngineState& state, Side side, Square from) {
+  CandidateList lists;
+  CollectDestinations(state, side, from, lists);
   std::vector<Square> out;
-  for (int k = 0; k < state.candidates.toCount; ++k) out.push_back(state.candidates.To(k));
+  for (int k = 0; k < lists.toCount; ++k) out.push_back(lists.To(k));
   return out;
 }
 

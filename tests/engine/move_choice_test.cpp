@@ -1,5 +1,5 @@
-// Choosing, placing and finishing moves: draws, promotion, captures, drops, the
-// king's capture and the side with no move.
+// Choosing, placing and finishing moves, and the three as one: draws, promotion,
+// captures, drops, the king's capture and the side with no move.
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,13 @@ TEST(ChooseMove, TwoDrawsPerAttemptAndEmptySquaresAreThrownBack) {
   // 20 from-squares: index 16 is the bishop on (8, 8), boxed in; index 0 the pawn on
   // (1, 7), whose one destination is (1, 6).
   ScriptedRandom rng({16.5f / 20, 0.9f, 16.5f / 20, 0.3f, 0.0f, 0.7f});
-  const std::optional<Move> move = ChooseMove(state, rng);
+  CandidateList lists;
+  const std::optional<Move> move = ChooseMove(state, rng, lists);
   ASSERT_TRUE(move);
   EXPECT_EQ(*move, (Move{{1, 7}, {1, 6}}));
   EXPECT_EQ(rng.Draws(), 6u);
-  EXPECT_EQ(state.candidates.fromCount, 20);
-  EXPECT_EQ(state.candidates.toCount, 1);
+  EXPECT_EQ(lists.fromCount, 20);
+  EXPECT_EQ(lists.toCount, 1);
 }
 
 TEST(ChooseMove, SingleFromSquareIsDrawnEveryTime) {
@@ -53,7 +54,8 @@ TEST(ChooseMove, SingleFromSquareIsDrawnEveryTime) {
   Put(state, 5, 5, "王");
   Put(state, 1, 1, "凹");
   ScriptedRandom rng({0.99f, 0.99f});
-  EXPECT_EQ(ChooseMove(state, rng), (Move{{5, 5}, {6, 6}}));
+  CandidateList lists;
+  EXPECT_EQ(ChooseMove(state, rng, lists), (Move{{5, 5}, {6, 6}}));
   EXPECT_EQ(rng.Draws(), 2u);
 }
 
@@ -72,16 +74,75 @@ TEST(ChooseMove, ReportsNoMoveOnceEveryFromSquareCameBackEmpty) {
   EngineState state = NoMovePosition();
   // Four from-squares; the second and third attempts draw squares already tried.
   ScriptedRandom rng({0.0f, 0.5f, 0.0f, 0.5f, 0.3f, 0.5f, 0.3f, 0.5f, 0.6f, 0.5f, 0.9f, 0.5f});
-  EXPECT_EQ(ChooseMove(state, rng), std::nullopt);
+  CandidateList lists;
+  EXPECT_EQ(ChooseMove(state, rng, lists), std::nullopt);
   EXPECT_EQ(rng.Draws(), 12u);
-  EXPECT_EQ(state.candidates.fromCount, 4);
+  EXPECT_EQ(lists.fromCount, 4);
 
   // With a piece in hand the side has a drop again.
   AddToHand(state, Side::Sente, "金");
   SeededRandomSource seeded(1);
-  const std::optional<Move> drop = ChooseMove(state, seeded);
+  const std::optional<Move> drop = ChooseMove(state, seeded, lists);
   ASSERT_TRUE(drop);
   EXPECT_TRUE(drop->IsDrop());
+}
+
+// PlayMove ends in one of three ways; a game's end leaves the position as it was.
+TEST(PlayMove, PromotionKingCaptureAndNoMove) {
+  EngineState promoting = EmptyPosition();
+  Put(promoting, 5, 4, "歩");
+  Put(promoting, 9, 9, "王");
+  Put(promoting, 1, 1, "凹");
+  EngineState promoted = promoting;
+  promoted.board(5, 4) = Glyph::Empty;
+  Put(promoted, 5, 3, "と");
+  promoted.sideToMove = Side::Gote;
+
+  EngineState capture = EmptyPosition(Side::Gote);
+  Put(capture, 1, 1, "凹");
+  Put(capture, 5, 3, "符");
+  Put(capture, 5, 4, "王");
+  AddToHand(capture, Side::Gote, "歩");
+
+  struct Case {
+    const char* name;
+    EngineState before;
+    std::vector<float> draws;
+    std::optional<Move> move;
+    bool promoted;
+    bool kingCaptured;
+    Side winner;  // checked only when the game is over
+    EngineState after;
+  };
+  const Case kCases[] = {
+      {"promotion", promoting, {0.0f, 0.0f}, Move{{5, 4}, {5, 3}}, true, false, Side::Sente, promoted},
+      // From-squares (1, 1), (5, 3), then the hand slot (10, 6).
+      {"king captured", capture, {0.5f, 0.0f}, Move{{5, 3}, {5, 4}}, false, true, Side::Gote, capture},
+      {"no move",
+       NoMovePosition(),
+       {0.0f, 0.5f, 0.3f, 0.5f, 0.6f, 0.5f, 0.9f, 0.5f},
+       std::nullopt,
+       false,
+       false,
+       Side::Gote,
+       NoMovePosition()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineState state = c.before;
+    ScriptedRandom rng(c.draws);
+    CandidateList lists;
+    const MoveOutcome outcome = PlayMove(state, rng, lists);
+    EXPECT_EQ(rng.Draws(), c.draws.size());
+    EXPECT_EQ(outcome.move, c.move);
+    EXPECT_EQ(outcome.promoted, c.promoted);
+    EXPECT_EQ(outcome.kingCaptured, c.kingCaptured);
+    EXPECT_EQ(outcome.GameOver(), c.kingCaptured || !c.move);
+    if (outcome.GameOver()) {
+      EXPECT_EQ(outcome.winner, c.winner);
+    }
+    EXPECT_EQ(state, c.after);
+  }
 }
 
 struct Placed {

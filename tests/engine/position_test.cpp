@@ -85,7 +85,6 @@ TEST(SetUpPosition, ClearsHandsAndMirrorsLeftByAGame) {
   }
   Put(state, 5, 5, "龍");
   SetUpPosition(state);
-  state.candidates = fresh.candidates;
   EXPECT_EQ(state, fresh);
 }
 
