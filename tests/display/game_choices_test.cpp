@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "recording_surface.h"
-#include "scripted_random.h"
+#include "cycling_random.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(ChooseGameColour, PaleYellowFromOneDraw) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "draw " << c.draw);
     RecordingSurface surface;
-    ScriptedRandom rng({c.draw});
+    CyclingRandom rng({c.draw});
     const Colour expected{255, 255, static_cast<std::uint8_t>(c.blue)};
     EXPECT_EQ(ChooseGameColour(surface, rng), expected);
     EXPECT_EQ(surface.drawingColour, expected);
@@ -41,7 +41,7 @@ TEST(ChooseLayoutOrigin, KeepsA700By550RegionOnTheScreen) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " draws " << c.drawX << ", " << c.drawY);
     RecordingSurface surface({}, c.width, c.height);
-    ScriptedRandom rng({c.drawX, c.drawY});
+    CyclingRandom rng({c.drawX, c.drawY});
     EXPECT_EQ(ChooseLayoutOrigin(surface, rng), c.origin);
     EXPECT_EQ(rng.draws, 2);
   }

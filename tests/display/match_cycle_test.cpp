@@ -11,7 +11,7 @@
 
 #include "display/pump_pacing.h"
 #include "recording_surface.h"
-#include "scripted_random.h"
+#include "cycling_random.h"
 
 namespace {
 

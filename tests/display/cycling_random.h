@@ -8,9 +8,9 @@
 #include "engine/random_source.h"
 
 // Hands out the given values in order, then starts again from the first.
-class ScriptedRandom final : public RandomSource {
+class CyclingRandom final : public RandomSource {
  public:
-  explicit ScriptedRandom(std::vector<float> values) : values_(std::move(values)) { assert(!values_.empty()); }
+  explicit CyclingRandom(std::vector<float> values) : values_(std::move(values)) { assert(!values_.empty()); }
   float Next() override {
     const float v = values_[next_];
     next_ = (next_ + 1) % values_.size();
