@@ -71,7 +71,7 @@ class GameEndPump final : public EventPump {
   GameEndPump(StopFlag& flag, const bool& cleared) : flag_(flag), cleared_(cleared) {}
   void PumpEvents() override {
     ++calls;
-    if (cleared_) flag_ = kStopRequested;
+    if (cleared_) flag_.Raise();
   }
   long long calls = 0;
 
@@ -84,13 +84,13 @@ class GameEndPump final : public EventPump {
 template <typename Surface>
 void RunGames(benchmark::State& bench, Surface& surface, bool& cleared) {
   SeededRandomSource rng(20261213);
-  StopFlag flag = kStopRun;
+  StopFlag flag;
   GameEndPump pump(flag, cleared);
   MatchCycle cycle(surface, rng, pump, flag, Pacing{0, 0});
   cycle.PrepareMatch();
   long long games = 0;
   for (auto _ : bench) {
-    flag = kStopRun;
+    flag.Clear();
     cleared = false;
     cycle.RunMatchCycle();
     ++games;

@@ -23,7 +23,7 @@ void MatchCycle::RunMatchCycle() {
 
 bool MatchCycle::PumpAndCheck() {
   pump_.PumpEvents();
-  return stopFlag_ == kStopRequested;
+  return stopFlag_.Raised();
 }
 
 bool MatchCycle::Pause(long pumpCalls) {

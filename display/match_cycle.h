@@ -11,11 +11,28 @@
 #include "engine/engine_state.h"
 #include "engine/random_source.h"
 
-// 0 = run, -1 = stop. Only the saver window's input handlers raise it; the cycle
-// reads it after every pump call. Nothing lowers it again.
-using StopFlag = std::int16_t;
-inline constexpr StopFlag kStopRun = 0;
-inline constexpr StopFlag kStopRequested = -1;
+inline constexpr std::int16_t kStopRun = 0;
+inline constexpr std::int16_t kStopRequested = -1;
+
+// 0 = run, -1 = stop. The saver window owns it; only its input handlers raise
+// it, and the cycle and the pump read it after every pump call. It is set to run
+// once, as the saver starts, and nothing lowers it again after a stop. An object
+// of its own, neither copied nor made from a number, so that nothing can hand
+// the cycle a temporary that no handler will ever raise.
+class StopFlag {
+ public:
+  StopFlag() = default;
+  StopFlag(const StopFlag&) = delete;
+  StopFlag& operator=(const StopFlag&) = delete;
+
+  void Raise() { value_ = kStopRequested; }
+  void Clear() { value_ = kStopRun; }
+  bool Raised() const { return value_ == kStopRequested; }
+  std::int16_t Value() const { return value_; }
+
+ private:
+  std::int16_t value_ = kStopRun;
+};
 
 // The platform's event pump: runs the handlers of every pending event and returns;
 // never waits for one. What one call costs in time is the platform's business.

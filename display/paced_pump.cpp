@@ -37,7 +37,7 @@ void PacedPump::WaitForPeriodEnd() {
   }
   // Events that come during the wait are served at once, and a stop request ends
   // the wait, so a key press is acted on without waiting for the period's end.
-  for (auto left = periodEnd_ - Clock::now(); left.count() > 0 && stopFlag_ != kStopRequested;
+  for (auto left = periodEnd_ - Clock::now(); left.count() > 0 && !stopFlag_.Raised();
        left = periodEnd_ - Clock::now()) {
     WaitForEvents(left);
   }

@@ -34,7 +34,7 @@ void SaverSession::Form_Load() {
   rng_ = std::make_unique<SeededRandomSource>(ClockSeed());
   cycle_ = std::make_unique<MatchCycle>(surface_, *rng_, pump_, stopFlag_, pacing_);
   cycle_->PrepareMatch();
-  stopFlag_ = kStopRun;
+  stopFlag_.Clear();
   desktop_.SystemParametersInfoA(kSpiSetScreenSaveActive, -1, "", 0);
   desktop_.ShowCursor(0);
   desktop_.RefreshWindow();
@@ -51,12 +51,12 @@ void SaverSession::Form_Load() {
   Form_Unload(cancel);
 }
 
-void SaverSession::Form_Click() { stopFlag_ = kStopRequested; }
+void SaverSession::Form_Click() { stopFlag_.Raise(); }
 
-void SaverSession::Form_KeyDown(std::int16_t /*KeyCode*/, std::int16_t /*Shift*/) { stopFlag_ = kStopRequested; }
+void SaverSession::Form_KeyDown(std::int16_t /*KeyCode*/, std::int16_t /*Shift*/) { stopFlag_.Raise(); }
 
 void SaverSession::Form_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*/, float x, float y) {
-  if (MouseMoveStops(MouseStartX, MouseStartY, x, y)) stopFlag_ = kStopRequested;
+  if (MouseMoveStops(MouseStartX, MouseStartY, x, y)) stopFlag_.Raise();
 }
 
 void SaverSession::Form_Unload(std::int16_t& /*Cancel*/) {
@@ -66,5 +66,5 @@ void SaverSession::Form_Unload(std::int16_t& /*Cancel*/) {
   desktop_.ShowCursor(-1);
   desktop_.EndProgram();
   // Reached only where ending the program returns (tests): the cycle must end.
-  stopFlag_ = kStopRequested;
+  stopFlag_.Raise();
 }

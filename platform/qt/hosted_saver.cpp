@@ -109,7 +109,7 @@ void RunHostedSaver(const HostRequest& request, const char* programPath) {
   HostedView view(*host, surface, tracked);
 
   // The host decides when the saver ends; nothing here ever raises the flag.
-  const StopFlag stopFlag = kStopRun;
+  const StopFlag stopFlag;
   const auto serveHost = [&] {
     switch (host->ProcessPendingEvents([&](int w, int h) { view.Resized(w, h); }, [&] { view.Present(true); })) {
       case X11HostWindow::State::Fine:

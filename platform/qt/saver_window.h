@@ -41,7 +41,7 @@ class Form1 : public QWidget, private SaverDesktop {
 
   void Form_Load();
 
-  StopFlag StopFlagValue() const { return stopFlag_; }
+  std::int16_t StopFlagValue() const { return stopFlag_.Value(); }
   const QImage& SurfaceImage() const;
   const MatchCycle* Cycle() const { return session_->Cycle(); }
   const std::vector<CoverWindow*>& Covers() const { return covers_; }
@@ -69,7 +69,7 @@ class Form1 : public QWidget, private SaverDesktop {
   void Unload();
 
   SaverServices services_;
-  StopFlag stopFlag_ = kStopRun;
+  StopFlag stopFlag_;
   std::unique_ptr<ResizingSurface> surface_;
   std::unique_ptr<TrackedSurface> tracked_;
   std::unique_ptr<PacedEventPump> pump_;

@@ -41,7 +41,7 @@ class SaverWindow final : public SaverDesktop {
   HWND Handle() const { return primary_; }
   const std::vector<HWND>& Covers() const { return covers_; }
   const GdiSurface& Surface() const { return surface_; }
-  StopFlag StopFlagValue() const { return stopFlag_; }
+  std::int16_t StopFlagValue() const { return stopFlag_.Value(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -51,7 +51,7 @@ class SaverWindow final : public SaverDesktop {
   void FollowMonitors();
   void InvalidateChanged();
 
-  StopFlag stopFlag_ = kStopRun;
+  StopFlag stopFlag_;
   MonitorArea monitor_;  // the primary one, where the match plays
   GdiSurface surface_;
   TrackedSurface tracked_;

@@ -69,7 +69,7 @@ class CountingPump final : public EventPump {
     if (game == kSampledGame + 1) heapAfterFirstGames = HeapInUse();
     if (calls - game >= moves_) {
       heapAfterLastGame = HeapInUse();
-      flag_ = kStopRequested;
+      flag_.Raise();
     }
   }
 
@@ -87,7 +87,7 @@ class CountingPump final : public EventPump {
 
 TEST(LongPlay, AMillionMovesLeaveTheHeapAsTheFirstHundredGamesDid) {
   constexpr std::int64_t kMoves = 1'000'000;
-  StopFlag flag = kStopRun;
+  StopFlag flag;
   NullSurface surface;
   SeededRandomSource rng(20240613);
   CountingPump pump(flag, kMoves);

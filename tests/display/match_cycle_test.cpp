@@ -22,7 +22,7 @@ class CountingPump final : public EventPump {
   explicit CountingPump(StopFlag& flag) : flag_(flag) {}
   void PumpEvents() override {
     ++calls;
-    if (calls == stopAt || (raiseWhen && raiseWhen(calls))) flag_ = kStopRequested;
+    if (calls == stopAt || (raiseWhen && raiseWhen(calls))) flag_.Raise();
   }
   long calls = 0;
   long stopAt = -1;
@@ -60,7 +60,7 @@ struct Rig {
     return last == "print 先手の勝ち" || last == "print 後手の勝ち";
   }
 
-  StopFlag flag = kStopRun;
+  StopFlag flag;
   CountingRandom rng;
   RecordingSurface surface;
   CountingPump pump{flag};
@@ -330,7 +330,7 @@ class PacedRecordingPump final : public EventPump {
       : surface_(surface), flag_(flag), pacing_([this] { return static_cast<std::uint64_t>(surface_.ops.size()); }) {}
   void PumpEvents() override {
     if (pacing_.IsDispatchCall()) Dispatch();
-    if (surface_.clears == 2) flag_ = kStopRequested;
+    if (surface_.clears == 2) flag_.Raise();
   }
   long dispatches = 0;
   long framesWithoutPosition = 0;
@@ -357,7 +357,7 @@ class PacedRecordingPump final : public EventPump {
 // Between two games the screen went from the last game's result to a cleared
 // board with no pieces, shown for a whole period before the position came.
 TEST(MatchCycle, APacedPumpNeverShowsABoardWithoutItsPosition) {
-  StopFlag flag = kStopRun;
+  StopFlag flag;
   CountingRandom rng(11);
   RecordingSurface surface;
   PacedRecordingPump pump(surface, flag);

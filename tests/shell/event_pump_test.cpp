@@ -10,7 +10,7 @@ namespace {
 
 TEST(PacedEventPump, DispatchesOnTheFirstCallThenOncePerPeriodOfCalls) {
   int hookCalls = 0;
-  const StopFlag stopFlag = kStopRun;
+  const StopFlag stopFlag;
   PacedEventPump pump(stopFlag, [&] { ++hookCalls; });
   int delivered = 0;
 
@@ -33,7 +33,7 @@ TEST(PacedEventPump, DispatchesOnTheFirstCallThenOncePerPeriodOfCalls) {
 // is served inside that call, and a stop request ends the wait before anything
 // that comes after it.
 TEST(PacedEventPump, ServesEventsDuringTheWaitAndAStopEndsIt) {
-  StopFlag stopFlag = kStopRun;
+  StopFlag stopFlag;
   PacedEventPump pump(stopFlag);
   pump.PumpEvents();  // the first period starts here
 
@@ -46,19 +46,19 @@ TEST(PacedEventPump, ServesEventsDuringTheWaitAndAStopEndsIt) {
   bool servedAfterStop = false;
   QTimer::singleShot(5, &context, [&] { served = true; });
   QTimer::singleShot(10, &context, [&] {
-    stopFlag = kStopRequested;
+    stopFlag.Raise();
     QTimer::singleShot(0, &context, [&] { servedAfterStop = true; });
   });
   for (long i = 0; i < kCallsPerPeriod; ++i) pump.PumpEvents();
   EXPECT_EQ(pump.DispatchCount(), 2);
   EXPECT_TRUE(served);
-  EXPECT_EQ(stopFlag, kStopRequested);
+  EXPECT_TRUE(stopFlag.Raised());
   EXPECT_FALSE(servedAfterStop) << "the wait went on after the stop request";
 }
 
 TEST(PacedEventPump, NoExceptionLeavesThePump) {
   int hookCalls = 0;
-  const StopFlag stopFlag = kStopRun;
+  const StopFlag stopFlag;
   PacedEventPump pump(stopFlag, [&] {
     ++hookCalls;
     throw std::runtime_error("drawing failed");

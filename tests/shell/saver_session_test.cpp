@@ -68,7 +68,7 @@ struct Rig {
   RecordingDesktop desktop;
   ClearRecordingSurface surface;
   ScriptedPump pump;
-  StopFlag flag = kStopRun;
+  StopFlag flag;
   SaverSession session;
 };
 
@@ -116,7 +116,7 @@ TEST(SaverSession, StopTriggersRunTheStopAndShutdownStepsOnceInOrder) {
       if (rig.trace[i] != "clear" || lastClear) steps.push_back(rig.trace[i]);
     }
     EXPECT_EQ(steps, expected);
-    EXPECT_EQ(rig.flag, kStopRequested);
+    EXPECT_TRUE(rig.flag.Raised());
     EXPECT_TRUE(rig.session.Unloaded());
   }
 }
@@ -129,7 +129,7 @@ TEST(SaverSession, MotionAtTheRecordedPositionKeepsItRunning) {
       rig.session.Form_MouseMove(0, 0, 50.0f, 60.0f);
       rig.session.Form_MouseMove(0, 0, 50.5f, 59.6f);
     } else if (call == 11) {
-      runningAfterMotions = rig.flag == kStopRun;
+      runningAfterMotions = !rig.flag.Raised();
       rig.session.Form_Click();
     }
   };
