@@ -19,12 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# fail, now_ms, ended and expect_end_within_a_second.
+source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 # One saver per user may run, so end-to-end runs of several build trees on this
 # machine take turns.
@@ -37,13 +33,6 @@ fi
 
 source "$(dirname "$0")/../../tools/private-xvfb.sh"
 start_private_xvfb "$work" 1024x768 || exit 1
-
-# True once the process has ended (a child that ended stays a zombie until waited for).
-ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ -z "$state" ] || [ "$state" = Z ]
-}
 
 # Starts the saver and returns once it has drawn its first frame.
 start_saver() {
@@ -58,20 +47,6 @@ start_saver() {
   grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
   # Time for the window to take the keyboard and pointer.
   sleep 0.5
-}
-
-# Waits up to a second for the saver to end; checks that it ended cleanly.
-expect_end_within_a_second() {
-  local what=$1 start=$2 status=0
-  while ! ended "$saver_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
-  if ! ended "$saver_pid"; then
-    fail "$what did not end the saver within a second"
-    kill -9 "$saver_pid" 2>/dev/null || true
-  fi
-  wait "$saver_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$what: the saver exited with status $status"
-  saver_pid=""
-  echo "$what: ended after $(($(now_ms) - start)) ms"
 }
 
 # The board in the game colour: RGB(255, 255, 100 to 254) on black.

@@ -33,7 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$here/../windows/end_to_end_helpers.sh"
+source "$here/../end_to_end_helpers.sh"
 
 # One saver per user may run, so end-to-end runs of several build trees on this
 # machine take turns.

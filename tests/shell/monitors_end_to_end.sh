@@ -22,10 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# fail, now_ms, ended and expect_end_within_a_second.
+source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 # Without Xorg there is no second monitor to test on; CI has Xorg, so there a
 # server that will not start is a failure, not a reason to skip.
@@ -37,8 +35,6 @@ skip_or_fail() {
   echo "SKIP: $*" >&2
   exit 77
 }
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 [ "$(id -u)" -eq 0 ] || skip_or_fail "Xorg with the dummy driver runs only as root"
 command -v Xorg >/dev/null || skip_or_fail "no Xorg (xserver-xorg-core)"
@@ -65,13 +61,6 @@ start_private_xorg "$work" || skip_or_fail "Xorg did not start here"
 primary=1920x1080+0+0
 secondary=1920x1080+1920+0
 
-# True once the process has ended (a child that ended stays a zombie until waited for).
-ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ -z "$state" ] || [ "$state" = Z ]
-}
-
 # Starts the saver and returns once it has drawn its first frame.
 start_saver() {
   : >"$work/saver.log"
@@ -85,20 +74,6 @@ start_saver() {
   grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
   # Time for the windows to take the keyboard and pointer.
   sleep 0.5
-}
-
-# Waits up to a second for the saver to end; checks that it ended cleanly.
-expect_end_within_a_second() {
-  local what=$1 start=$2 status=0
-  while ! ended "$saver_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
-  if ! ended "$saver_pid"; then
-    fail "$what did not end the saver within a second"
-    kill -9 "$saver_pid" 2>/dev/null || true
-  fi
-  wait "$saver_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$what: the saver exited with status $status"
-  saver_pid=""
-  echo "$what: ended after $(($(now_ms) - start)) ms"
 }
 
 # Ends a saver that should not have ended yet with a key, so the next case

@@ -77,19 +77,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# True once the process has ended (a child that ended stays a zombie until waited for).
-ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ -z "$state" ] || [ "$state" = Z ]
-}
+# fail, now_ms, ended and expect_end_within_a_second.
+source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 # Pixels of a screenshot in the game colour, RGB(255, 255, 100 to 254).
 board_pixels() {

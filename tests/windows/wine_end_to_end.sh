@@ -19,7 +19,7 @@ fi
 scr=$(realpath "$1")
 probe_exe=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/end_to_end_helpers.sh"
+source "$here/../end_to_end_helpers.sh"
 source "$here/../../tools/private-xvfb.sh"
 source "$here/../../tools/private-wine.sh"
 
