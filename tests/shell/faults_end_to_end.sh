@@ -252,10 +252,12 @@ else
     window=$(xdotool search --name '^Form1$' | head -1)
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [ "$size" = 1024x768 ] || fail "the saver window is $size after the screen became 1024x768"
-    # The game under way keeps its place; the next one, within some 35 s, moves.
+    # The game under way keeps its place; the next one moves. A game is some
+    # 160 moves at five a second on average but may run past 400, so the wait
+    # allows for a long one.
     start=$(now_ms)
     moved=""
-    while [ $(($(now_ms) - start)) -lt 40000 ]; do
+    while [ $(($(now_ms) - start)) -lt 120000 ]; do
       import -window root "$work/after-resize.png"
       if after=$(python3 "$here/../windows/screen_checks.py" board "$work/after-resize.png" 2>/dev/null) &&
         [ "$(grep -o 'origin=[0-9,]*' <<<"$after")" != "$(grep -o 'origin=[0-9,]*' <<<"$before")" ]; then
@@ -265,7 +267,7 @@ else
       sleep 1
     done
     echo "screen size change: after $(($(now_ms) - start)) ms: ${after:-no whole board}"
-    [ -n "$moved" ] || fail "no game inside the 1024x768 screen within 40 s of the change"
+    [ -n "$moved" ] || fail "no game inside the 1024x768 screen within 120 s of the change"
     xdotool key a
     expect_end_within_a_second "after the screen size change" "$(now_ms)"
   else
