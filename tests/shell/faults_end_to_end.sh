@@ -7,14 +7,16 @@
 # running, the screen shrinking moves the next game inside it (on Xorg's dummy
 # driver, as root: Xvfb cannot change its size), and the X server going away
 # ends it at once with one line and status 1.
-# Usage: faults_end_to_end.sh path/to/velmoraq
+# Usage: faults_end_to_end.sh path/to/velmoraq [path/to/velmoraq-input-storm]
+# Without the input storm tool (it needs XTest) the storm is left out.
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $(basename "$0") path/to/velmoraq" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ] || [ ! -x "$1" ] || { [ $# -eq 2 ] && [ ! -x "$2" ]; }; then
+  echo "usage: $(basename "$0") path/to/velmoraq [path/to/velmoraq-input-storm]" >&2
   exit 2
 fi
 saver=$(realpath "$1")
+input_storm=${2:+$(realpath "$2")}
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 xvfb_pid=""
@@ -170,28 +172,35 @@ else
   fail "the saver drew no frame without home, runtime folder and fontconfig setup"
 fi
 
-# A storm of input (xdotool chains about 2,000 motions, 1,000 key presses and
-# 1,000 clicks from two clients at once) stops the saver once: one frames= line,
-# status 0, no crash.
-storm_events() {
-  local args=() i
-  for i in $(seq 500); do
-    args+=(mousemove $((100 + i % 700)) $((100 + i % 500)) key --delay 0 a click --delay 0 1 mousemove $((i % 300)) 50)
-  done
-  xdotool "${args[@]}" 2>/dev/null || true
-}
-start_saver || fail "the saver drew no frame"
-start=$(now_ms)
-storm_events &
-storm_one=$!
-storm_events &
-storm_two=$!
-others=("$storm_one" "$storm_two")
-expect_end_within_a_second "input storm" "$start"
-wait "$storm_one" "$storm_two" || true
-others=()
-echo "input storm: the two clients sent their events in $(($(now_ms) - start)) ms"
-[ "$(grep -c "frames=" "$work/saver.log")" -eq 1 ] || fail "the input storm did not give one frames= line"
+# A storm of input stops the saver once: one frames= line, status 0, no crash.
+# The storm tool sends 6,000 motions, key presses and releases and clicks
+# without waiting on the server, all within well under a second (xdotool waits
+# for each one, far too slow for a storm), and counts the key events the server
+# hands the saver until its window goes. A third of the storm is keys; the saver
+# lets go of the keyboard tens of ms after the first event, and by then it has
+# been given from some 300 to all 2,000 of them. Fewer than 100 would mean the
+# storm missed the saver.
+if [ -z "$input_storm" ]; then
+  echo "SKIP: the input storm needs velmoraq-input-storm, built with XTest"
+elif start_saver; then
+  window=$(xdotool search --name '^Form1$' | head -1)
+  start=$(now_ms)
+  storm=$("$input_storm" --observe "${window:-0}" 6000) || fail "the input storm could not be made"
+  expect_end_within_a_second "input storm" "$start"
+  echo "input storm: $storm"
+  if [[ $storm =~ ^sent=([0-9]+)\ ms=([0-9]+)\ keys=([0-9]+)\  ]]; then
+    [ "${BASH_REMATCH[2]}" -lt 1000 ] || fail "the input storm took ${BASH_REMATCH[2]} ms to send"
+    [ "${BASH_REMATCH[3]}" -ge 100 ] || fail "the saver was given only ${BASH_REMATCH[3]} key events of the storm"
+  else
+    fail "the input storm tool said: $storm"
+  fi
+  [ "$(grep -c "frames=" "$work/saver.log")" -eq 1 ] || fail "the input storm did not give one frames= line"
+else
+  fail "the saver drew no frame before the input storm"
+  kill -9 "$saver_pid" 2>/dev/null || true
+  wait "$saver_pid" 2>/dev/null || true
+  saver_pid=""
+fi
 
 # Twenty starts at the same moment, with every kind of switch: one claims the
 # instance and keeps running (the saver, the settings dialog or the password
