@@ -134,7 +134,8 @@ check_grid() {
 start_host() {
   "$host" "$1" >"$work/host.out" &
   host_pid=$!
-  for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+  # A Qt program that starts on a busy machine may take seconds to show its window.
+  for _ in $(seq 400); do [ -s "$work/host.out" ] && break; sleep 0.05; done
   host_window=$(head -n 1 "$work/host.out")
   [ -n "$host_window" ] || { fail "velmoraq-test-host $1 printed no window id"; return 1; }
 }
