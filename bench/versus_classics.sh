@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Puts the saver beside two classic xscreensaver hacks on one private
+# 1920 x 1080 X server, one program after the other: velmoraq /s, velmoraq
+# --root (hosted, drawing into the root window), velmoraq.scr /s under Wine in a
+# throw-away prefix, then phosphor --root and maze --root. Each is left alone
+# for 5 s of start-up (counted from our first drawn frame, or from the start of
+# a classic hack), then measured for 30 s or the seconds given. Prints one
+# table: the program's CPU and the X server's over that stretch (percent of one
+# core, from /proc), the program's peak resident memory, and for ours both
+# figures as multiples of phosphor's; the Wine server has a row of its own. Then
+# the frames each of ours showed per second, about one per move shown.
+# The hacks' child processes (phosphor's text source) are not counted.
+# Usage: bench/versus_classics.sh [path/to/velmoraq] [path/to/velmoraq.scr] [seconds]
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+settle=5   # start-up work (fonts, first game, Wine's services) is left out
+hacks=/usr/libexec/xscreensaver
+usage() {
+  echo "usage: $(basename "$0") [path/to/velmoraq] [path/to/velmoraq.scr] [seconds measured after $settle s of start-up]" >&2
+  exit 2
+}
+[ $# -le 3 ] || usage
+saver=${1:-$top/build/velmoraq}
+scr=${2:-$top/build-windows/velmoraq.scr}
+seconds=${3:-30}
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || usage
+[ -f "$saver" ] && [ -x "$saver" ] || usage
+saver=$(realpath "$saver")
+[ ! -f "$scr" ] || scr=$(realpath "$scr")
+
+source "$top/bench/saver_measure.sh"
+source "$top/tools/private-xvfb.sh"
+source "$top/tools/private-wine.sh"
+
+work=$(mktemp -d)
+xvfb_pid=""
+run_pid=""
+cleanup() {
+  [ -n "$run_pid" ] && kill -9 "$run_pid" 2>/dev/null || true
+  stop_private_wine
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --root means the root window only while no host hands over a window of its own.
+unset XSCREENSAVER_WINDOW
+start_private_xvfb "$work" 1920x1080 || exit 1
+# The hacks read their settings from ~/.xscreensaver; a home of their own keeps
+# this user's out of the figures.
+mkdir "$work/home"
+
+# One row of the table a line, tab-separated: the program, whether it is ours,
+# its CPU and the X server's (percent of one core), its peak memory (KiB), and
+# its frames shown per second; "-" where there is no figure, and a note in
+# place of the figures for a program that could not run.
+rows=$work/rows
+row() { local IFS=$'\t'; echo "$*" >>"$rows"; }
+
+percent() { awk -v t="$1" -v hz="$hz" -v ns="$2" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'; }
+
+# Sleeps through the measured stretch and prints, for each PID given, its CPU
+# over that stretch, then the X server's, then the first PID's peak memory
+# (KiB); prints nothing when one of them ended meanwhile.
+measure() {
+  local pid before=() after=() start end i
+  for pid in "$@" "$xvfb_pid"; do before+=("$(ticks "$pid")"); done
+  start=$(now_ns)
+  sleep "$seconds"
+  for pid in "$@" "$xvfb_pid"; do ended "$pid" && return 0; after+=("$(ticks "$pid")"); done
+  end=$(now_ns)
+  for i in "${!before[@]}"; do echo -n "$(percent $((after[i] - before[i])) $((end - start))) "; done
+  peak_rss_kb "$1"
+}
+
+# Stops the script with NAME's log when it ended before it was measured.
+measured() {
+  [ -n "$2" ] && return 0
+  cat "$work/$1.log" >&2
+  echo "$(basename "$0"): $1 ended before it was measured" >&2
+  exit 1
+}
+
+# True once PID has ended (a child that ended stays a zombie until waited for).
+ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# Gives run_pid up to 5 s to end after the nudge that was sent, then kills it.
+reap_run() {
+  for _ in $(seq 100); do ended "$run_pid" && break; sleep 0.05; done
+  kill -9 "$run_pid" 2>/dev/null || true
+  wait "$run_pid" 2>/dev/null || true
+  run_pid=""
+}
+
+# Frames the saver showed per second, from its last words in LOG.
+frame_rate() {
+  local frames frame_seconds
+  read -r frames frame_seconds < <(frames_shown "$1")
+  awk -v f="$frames" -v s="$frame_seconds" 'BEGIN { if (f != "" && s > 0) printf "%.2f", f / s; else print "-" }'
+}
+
+# Starts one of our programs with its stats on, waits for its first frame and
+# for the start-up after it. Fails with its log when nothing is drawn.
+start_ours() {
+  local name=$1 wait_s=$2
+  shift 2
+  VELMORAQ_STATS=1 "$@" 2>"$work/$name.log" &
+  run_pid=$!
+  if [ -z "$(first_frame_ns "$work/$name.log" "$run_pid" "$wait_s")" ]; then
+    cat "$work/$name.log" >&2
+    echo "$(basename "$0"): $name drew no frame" >&2
+    return 1
+  fi
+  sleep "$settle"
+}
+
+# 1. On its own, full screen. It takes turns with the end-to-end tests.
+take_saver_turn || exit 1
+start_ours alone 10 "$saver" /s || exit 1
+read -r cpu x kb < <(measure "$run_pid")
+measured alone "$kb"
+kill -TERM "$run_pid"
+reap_run
+exec 9>&-
+row "velmoraq /s" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/alone.log")"
+
+# 2. Hosted, in the root window, as a host would run it there.
+start_ours hosted 10 "$saver" --root || exit 1
+read -r cpu x kb < <(measure "$run_pid")
+measured hosted "$kb"
+kill -TERM "$run_pid"
+reap_run
+row "velmoraq --root" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/hosted.log")"
+
+# 3. The Windows build under Wine. Only a key press ends it in the Windows way,
+# with its last words said.
+if [ ! -f "$scr" ]; then
+  row "velmoraq.scr /s (Wine)" ours "not built"
+elif ! command -v wine >/dev/null; then
+  row "velmoraq.scr /s (Wine)" ours "not built (no Wine)"
+else
+  start_private_wine "$work" || exit 1
+  # The first program of a new prefix starts its services first.
+  start_ours scr 60 wine "$scr" /s || exit 1
+  server_pid=$(private_wineserver_pid) || { echo "$(basename "$0"): no Wine server for $WINEPREFIX" >&2; exit 1; }
+  read -r cpu server x kb < <(measure "$run_pid" "$server_pid")
+  measured scr "$kb"
+  server_kb=$(peak_rss_kb "$server_pid")
+  xdotool key a
+  reap_run
+  row "velmoraq.scr /s (Wine)" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/scr.log")"
+  row "  its wineserver" - "$server" - "$server_kb" -
+  stop_private_wine
+  unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+fi
+
+# 4 and 5. The classics, as xscreensaver's demo or a desktop would run them.
+for hack in phosphor maze; do
+  if [ ! -x "$hacks/$hack" ]; then
+    row "$hack --root" classic "not installed (xscreensaver-data-extra)"
+    continue
+  fi
+  HOME="$work/home" "$hacks/$hack" --root 2>"$work/$hack.log" &
+  run_pid=$!
+  sleep "$settle"
+  read -r cpu x kb < <(measure "$run_pid")
+  measured "$hack" "$kb"
+  kill -TERM "$run_pid"
+  reap_run
+  row "$hack --root" classic "$cpu" "$x" "$kb" -
+done
+
+awk -F'\t' -v seconds="$seconds" -v settle="$settle" '
+  { name[NR] = $1; kind[NR] = $2; cpu[NR] = $3; x[NR] = $4; kb[NR] = $5; fps[NR] = $6
+    if ($1 == "phosphor --root" && NF > 3) { base_cpu = $3; base_kb = $5 } }
+  function times(a, b) { return (b > 0 && a != "-") ? sprintf("%.2fx", a / b) : "-" }
+  END {
+    printf "Xvfb 1920x1080; each program measured for %d s after %d s of start-up; CPU in %% of one core\n", seconds, settle
+    printf "%-24s %9s %9s %11s %10s %10s\n", "", "CPU", "X server", "peak RSS", "CPU vs", "RSS vs"
+    printf "%-24s %9s %9s %11s %10s %10s\n", "", "", "", "", "phosphor", "phosphor"
+    for (i = 1; i <= NR; i++) {
+      if (x[i] == "") { printf "%-24s %s\n", name[i], cpu[i]; continue }
+      printf "%-24s %7.2f %% %9s %7.1f MiB", name[i], cpu[i], x[i] == "-" ? "-" : sprintf("%.2f %%", x[i]), kb[i] / 1024
+      if (kind[i] == "ours") printf " %10s %10s", times(cpu[i], base_cpu), times(kb[i], base_kb)
+      printf "\n"
+    }
+    for (i = 1; i <= NR; i++)
+      if (kind[i] == "ours" && x[i] != "")
+        printf "%s: %s frames shown per second (about one per move shown)\n", name[i], fps[i]
+  }' "$rows"
