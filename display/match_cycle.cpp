@@ -26,12 +26,7 @@ bool MatchCycle::PumpAndCheck() {
   return stopFlag_.Raised();
 }
 
-bool MatchCycle::Pause(long pumpCalls) {
-  for (long i = 0; i < pumpCalls; ++i) {
-    if (PumpAndCheck()) return true;
-  }
-  return false;
-}
+bool MatchCycle::Pause(long pumpCalls) { return pump_.PumpEventsRepeatedly(pumpCalls, stopFlag_); }
 
 bool MatchCycle::PlayGame() {
   // Colour, x, y: the game's own three draws come before the engine's first.

@@ -40,6 +40,18 @@ class EventPump {
  public:
   virtual ~EventPump() = default;
   virtual void PumpEvents() = 0;
+
+  // `calls` pump calls in a row with nothing drawn between them, each followed
+  // by the stop test, as a pause makes them; true when a test found the flag
+  // raised, and then no call is made after that one. A pump that knows which of
+  // its calls do nothing may take those without making them one by one.
+  virtual bool PumpEventsRepeatedly(long calls, const StopFlag& stopFlag) {
+    for (long i = 0; i < calls; ++i) {
+      PumpEvents();
+      if (stopFlag.Raised()) return true;
+    }
+    return false;
+  }
 };
 
 // Pacing is counted in pump calls, never timed. With the one call at the start of
@@ -76,6 +88,7 @@ class MatchCycle {
  private:
   // One pump call, then the stop test: true when the cycle must return.
   [[nodiscard]] bool PumpAndCheck();
+  // pumpCalls steps of PumpAndCheck, one after another.
   [[nodiscard]] bool Pause(long pumpCalls);
   // False when a stop test ended the game.
   [[nodiscard]] bool PlayGame();

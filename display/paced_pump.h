@@ -25,8 +25,10 @@ class PacedPump : public EventPump {
             std::function<std::uint64_t()> drawingCount);
 
   void PumpEvents() final;
+  bool PumpEventsRepeatedly(long calls, const StopFlag& stopFlag) final;
 
-  // How many calls have dispatched events so far: one per period.
+  // How many calls have dispatched events so far: one per period, the calls
+  // that a run of calls gathered into one wait included.
   long DispatchCount() const { return dispatchCount_; }
 
  protected:
@@ -37,8 +39,17 @@ class PacedPump : public EventPump {
   virtual void WaitForEvents(std::chrono::nanoseconds most) = 0;
 
  private:
-  void DispatchAndWait() noexcept;
-  void WaitForPeriodEnd();
+  // What one dispatching call waits for: its own period and those of the
+  // dispatching calls after it that it stands for, then the time of the idle
+  // calls that follow the last of them.
+  struct Wait {
+    long periods;
+    long thenCalls;
+  };
+  static constexpr std::chrono::milliseconds kShortestWait{1};
+
+  void DispatchAndWait(Wait wait) noexcept;
+  void WaitForPeriodEnd(Wait wait);
 
   const StopFlag& stopFlag_;
   std::function<void()> beforeDispatch_;

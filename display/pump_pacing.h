@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,16 @@ class PumpPacing {
     callsLeft_ = kCallsPerPeriod - deferred_;
     deferred_ = 0;
     return true;
+  }
+
+  // Takes as made as many of the next `calls` calls as certainly do not
+  // dispatch, and returns how many that was. A pause makes a hundred thousand
+  // calls; counting them one by one through the pump cost more than everything
+  // else the saver does between two moves.
+  long SkipIdleCalls(long calls) {
+    const long idle = std::clamp(callsLeft_ - 1, 0L, std::max(calls, 0L));
+    callsLeft_ -= idle;
+    return idle;
   }
 
  private:

@@ -51,4 +51,57 @@ TEST(PumpPacing, APictureThatNeverRestsStillGetsItsEventsServed) {
   EXPECT_EQ(dispatched[1], dispatched[0] + kCallsPerPeriod);
 }
 
+// A pause takes its idle calls in one go; the calls that dispatch must be the
+// very ones that one call at a time would have found, deferrals included.
+TEST(PumpPacing, SkippingIdleCallsKeepsEveryDispatchInItsPlace) {
+  struct Case {
+    const char* what;
+    std::vector<long> drawBefore;  // as in Dispatches: numbers of the calls drawn before
+    long runStart;                 // the call at which a run of calls with nothing drawn starts
+    long runLength;
+  };
+  constexpr long P = kCallsPerPeriod;
+  const Case cases[] = {
+      {"a move's pause after the first call", {}, 2, 99'999},
+      {"a game's pause", {}, 2, 999'999},
+      {"a pause right after drawing", {P + 1}, P + 1, 99'999},
+      {"drawing at every call for longer than the deferrals last", [] {
+         std::vector<long> v;
+         for (long call = P - 20; call <= P + 20; ++call) v.push_back(call);
+         return v;
+       }(), P + 21, 3 * P},
+      {"a run of one call", {}, P + 1, 1},
+      {"a run of no calls", {}, P + 1, 0},
+  };
+  for (const Case& c : cases) {
+    const long calls = c.runStart + c.runLength + P;
+    const std::vector<long> oneByOne = Dispatches(calls, c.drawBefore);
+
+    std::uint64_t drawn = 0;
+    PumpPacing pacing([&drawn] { return drawn; });
+    std::vector<long> skipping;
+    std::size_t next = 0;
+    long call = 1;
+    const auto makeOneCall = [&] {
+      while (next < c.drawBefore.size() && c.drawBefore[next] == call) {
+        ++drawn;
+        ++next;
+      }
+      if (pacing.IsDispatchCall()) skipping.push_back(call);
+      ++call;
+    };
+    while (call < c.runStart) makeOneCall();
+    for (long left = c.runLength; left > 0;) {
+      const long idle = pacing.SkipIdleCalls(left);
+      call += idle;
+      left -= idle;
+      if (left == 0) break;
+      makeOneCall();
+      --left;
+    }
+    while (call <= calls) makeOneCall();
+    EXPECT_EQ(skipping, oneByOne) << c.what;
+  }
+}
+
 }  // namespace
