@@ -1,10 +1,12 @@
 # The Japanese font every front end embeds, cut at build time out of Noto Sans
 # CJK JP (Debian's fonts-noto-cjk) down to the characters the program prints plus
-# printable ASCII, with pyftsubset from Debian's fonttools; the font's licence
-# goes beside it. Defines VELMORAQ_FONT_FILE, VELMORAQ_FONT_LICENCE_FILE and the
+# printable ASCII, with pyftsubset from Debian's fonttools, and renamed so that
+# the system's full face of the same name never stands in for it; the font's
+# licence goes beside it. Defines VELMORAQ_FONT_FILE, VELMORAQ_FONT_LICENCE_FILE and the
 # target velmoraq_font that makes them.
 include_guard(GLOBAL)
 find_program(VELMORAQ_PYFTSUBSET pyftsubset REQUIRED)
+find_program(VELMORAQ_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(VELMORAQ_CJK_FONT /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
     CACHE FILEPATH "Noto Sans CJK collection the built-in Japanese font is cut from")
 set(VELMORAQ_CJK_FONT_LICENCE /usr/share/doc/fonts-noto-cjk/copyright
@@ -20,8 +22,10 @@ add_custom_command(
   COMMAND ${VELMORAQ_PYFTSUBSET} ${VELMORAQ_CJK_FONT} --font-number=0
           --text-file=${_velmoraq_font_text} --unicodes=U+0020-007E
           --layout-features=* --output-file=${VELMORAQ_FONT_FILE}
+  COMMAND ${VELMORAQ_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/rename_family.py ${VELMORAQ_FONT_FILE}
+          "Velmoraq Japanese" VelmoraqJapanese-Regular
   COMMAND ${CMAKE_COMMAND} -E copy ${VELMORAQ_CJK_FONT_LICENCE} ${VELMORAQ_FONT_LICENCE_FILE}
-  DEPENDS ${_velmoraq_font_text} ${VELMORAQ_CJK_FONT}
+  DEPENDS ${_velmoraq_font_text} ${VELMORAQ_CJK_FONT} ${CMAKE_CURRENT_LIST_DIR}/rename_family.py
   COMMENT "Cutting the Japanese font subset"
   VERBATIM)
 add_custom_target(velmoraq_font DEPENDS ${VELMORAQ_FONT_FILE} ${VELMORAQ_FONT_LICENCE_FILE})

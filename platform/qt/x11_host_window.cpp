@@ -167,9 +167,13 @@ void X11HostWindow::PutImage(const QImage& image, QRect source, QPoint at) {
   const QRect from = inWindow.translated(source.topLeft() - at);
 
   constexpr std::size_t kHeaderBytes = 24;
+  // Strips of a quarter megabyte at most: a strip as large as a request may be
+  // would keep a copy of the whole screen in memory after the first full
+  // repaint, as large as the picture itself.
+  constexpr std::size_t kLargestStripBytes = 256 * 1024;
   const std::size_t rowBytes = static_cast<std::size_t>(from.width()) * 4;
-  const int rowsPerRequest =
-      std::max(1, static_cast<int>((largestRequestBytes_ - kHeaderBytes) / rowBytes));
+  const int rowsPerRequest = std::max(
+      1, static_cast<int>((std::min(largestRequestBytes_, kLargestStripBytes + kHeaderBytes) - kHeaderBytes) / rowBytes));
   for (int top = 0; top < from.height(); top += rowsPerRequest) {
     const int rows = std::min(rowsPerRequest, from.height() - top);
     rows_.resize(rowBytes * static_cast<std::size_t>(rows));

@@ -61,6 +61,10 @@ read -r board black total < <(convert "$work/shot.png" -depth 8 txt:- | awk -F'[
 echo "screenshot: $board pixels in the game colour, $black black, of $total"
 [ "$board" -ge 2000 ] || fail "the screenshot shows no board ($board pixels in the game colour)"
 [ $((black * 2)) -gt "$total" ] || fail "the screenshot is not mostly black"
+# The built-in font draws, never a system face of the same family: such a face,
+# matched by name, maps its whole file and keeps megabytes of it in memory.
+system_fonts=$(grep -c -E '/usr/(share|local/share)/fonts/' "/proc/$saver_pid/maps" || true)
+[ "$system_fonts" -eq 0 ] || fail "the saver mapped a system font: $(grep -m1 -E '/share/fonts/' "/proc/$saver_pid/maps")"
 
 # A second instance ends at once for any switch, without opening the display.
 # "At once" is the start and end of a program that never opens the saver: the
