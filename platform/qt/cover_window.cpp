@@ -15,7 +15,12 @@ CoverWindow::CoverWindow(QScreen* screen, Handlers handlers, QWidget* parent)
   setMouseTracking(true);
 }
 
+QPaintEngine* CoverWindow::paintEngine() const {
+  return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
 void CoverWindow::paintEvent(QPaintEvent* event) {
+  if (testAttribute(Qt::WA_PaintOnScreen)) return;
   QPainter painter(this);
   for (const QRect& area : event->region()) painter.fillRect(area, Qt::black);
 }

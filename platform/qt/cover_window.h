@@ -24,6 +24,11 @@ class CoverWindow : public QWidget {
   // Null once the screen has gone.
   QScreen* Screen() const { return screen_; }
 
+  // For a window that the X server paints black itself: Qt then paints nothing
+  // and keeps no backing store, a screen's worth of memory per cover.
+  void LeavePaintingToTheServer() { setAttribute(Qt::WA_PaintOnScreen); }
+  QPaintEngine* paintEngine() const override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

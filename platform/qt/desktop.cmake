@@ -11,6 +11,7 @@ target_sources(platform_qt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
   ${CMAKE_CURRENT_LIST_DIR}/x11_background.cpp
   ${CMAKE_CURRENT_LIST_DIR}/x11_host_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/x11_picture.cpp
 )
 
 # A host's window (xscreensaver's, a preview) is drawn into over a plain X

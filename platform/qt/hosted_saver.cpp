@@ -59,20 +59,20 @@ class HostedView {
     QRect shown;
     if (scale >= 1.0) {
       shown = image.rect();
-      host_.PutImage(image, whole ? image.rect() : changed, whole ? QPoint(0, 0) : changed.topLeft());
+      host_.Picture().PutImage(image, whole ? image.rect() : changed, whole ? QPoint(0, 0) : changed.topLeft());
     } else {
       const QImage scaled = image.scaled(std::max(1, static_cast<int>(std::floor(image.width() * scale))),
                                          std::max(1, static_cast<int>(std::floor(image.height() * scale))),
                                          Qt::KeepAspectRatio, Qt::SmoothTransformation);
       shown = scaled.rect();
-      host_.PutImage(scaled, scaled.rect(), QPoint(0, 0));
+      host_.Picture().PutImage(scaled, scaled.rect(), QPoint(0, 0));
     }
     if (whole) {
       // Right of and below the picture.
-      host_.FillBlack(QRect(shown.width(), 0, host_.Width() - shown.width(), host_.Height()));
-      host_.FillBlack(QRect(0, shown.height(), shown.width(), host_.Height() - shown.height()));
+      host_.Picture().FillBlack(QRect(shown.width(), 0, host_.Width() - shown.width(), host_.Height()));
+      host_.Picture().FillBlack(QRect(0, shown.height(), shown.width(), host_.Height() - shown.height()));
     }
-    host_.Flush();
+    host_.Picture().Flush();
     stats_.FramePosted();
     stats_.FrameShown();
   }

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
 
 #include "display/tracked_surface.h"
 #include "platform/qt/cover_window.h"
@@ -95,6 +96,12 @@ void Form1::Form_Load() {
 
 void Form1::ShowWindow() {
   UseBlackWindowBackground(*this);
+  // Straight from the surface into the window: through Qt, a backing store as
+  // large as the screen would hold a second copy of the picture.
+  if (!screen_) {
+    screen_ = PictureOfWindow(*this);
+    if (screen_) setAttribute(Qt::WA_PaintOnScreen);
+  }
   FollowScreens();
   const auto follow = [this] { FollowScreens(); };
   connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
@@ -188,7 +195,7 @@ void Form1::FollowScreens() {
     CoverWindow* cover = found != covers_.end() ? *found : nullptr;
     if (cover == nullptr) {
       cover = new CoverWindow(screen, handlers, this);
-      UseBlackWindowBackground(*cover);
+      if (UseBlackWindowBackground(*cover)) cover->LeavePaintingToTheServer();
       covers_.push_back(cover);
     }
     cover->setGeometry(screen->geometry());
@@ -212,7 +219,29 @@ void Form1::PostRepaint() {
   stats_.FramePosted();
 }
 
+QPaintEngine* Form1::paintEngine() const { return screen_ ? nullptr : QWidget::paintEngine(); }
+
+void Form1::PaintOnScreen(const QRegion& region) {
+  const QImage& image = surface_->Image();
+  const qreal ratio = devicePixelRatio();
+  screen_->SetSize(qCeil(width() * ratio), qCeil(height() * ratio));
+  for (const QRect& area : region) {
+    // In the window's own pixels, which are the image's.
+    const QRect pixels(QPoint(qFloor(area.left() * ratio), qFloor(area.top() * ratio)),
+                       QPoint(qCeil((area.right() + 1) * ratio) - 1, qCeil((area.bottom() + 1) * ratio) - 1));
+    const QRect inside = pixels.intersected(image.rect());
+    if (!inside.isEmpty()) screen_->PutImage(image, inside, inside.topLeft());
+    for (const QRect& rest : QRegion(pixels).subtracted(QRegion(inside))) screen_->FillBlack(rest);
+  }
+  screen_->Flush();
+}
+
 void Form1::paintEvent(QPaintEvent* event) {
+  if (screen_) {
+    PaintOnScreen(event->region());
+    stats_.FrameShown();
+    return;
+  }
   QPainter painter(this);
   const QImage& image = surface_->Image();
   const qreal ratio = image.devicePixelRatio();

@@ -18,6 +18,7 @@ class QTimer;
 class ResizingSurface;
 class TerminationSignals;
 class TrackedSurface;
+class X11Picture;
 
 struct SaverServices {
   // On the desktop this never returns; in tests it does, and the session then
@@ -47,6 +48,7 @@ class Form1 : public QWidget, private SaverDesktop {
   const std::vector<CoverWindow*>& Covers() const { return covers_; }
 
  protected:
+  QPaintEngine* paintEngine() const override;
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -66,11 +68,14 @@ class Form1 : public QWidget, private SaverDesktop {
   void FollowScreens();
   bool GrabInput();
   void PostRepaint();
+  void PaintOnScreen(const QRegion& region);
   void Unload();
 
   SaverServices services_;
   StopFlag stopFlag_;
   std::unique_ptr<ResizingSurface> surface_;
+  // On X the window's pixels, put there straight from the surface.
+  std::unique_ptr<X11Picture> screen_;
   std::unique_ptr<TrackedSurface> tracked_;
   std::unique_ptr<PacedEventPump> pump_;
   std::unique_ptr<SaverSession> session_;

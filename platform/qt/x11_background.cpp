@@ -3,15 +3,27 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include <QGuiApplication>
 #include <QWidget>
 
-void UseBlackWindowBackground(QWidget& window) {
+bool UseBlackWindowBackground(QWidget& window) {
   const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr) return;
+  if (x11 == nullptr || x11->connection() == nullptr) return false;
   // The default visual's black is pixel 0 on every true-colour screen.
   const std::uint32_t black = 0;
   xcb_change_window_attributes(x11->connection(), static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXEL,
                                &black);
+  return true;
+}
+
+std::unique_ptr<X11Picture> PictureOfWindow(QWidget& window) {
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
+  std::string error;
+  auto picture = X11Picture::ForWindow(x11->connection(), static_cast<std::uint32_t>(window.winId()), error);
+  if (!picture) std::fprintf(stderr, "velmoraq: %s; drawing through Qt\n", error.c_str());
+  return picture;
 }

@@ -4,12 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include <QPoint>
-#include <QRect>
+#include "platform/qt/x11_picture.h"
 
-class QImage;
 struct xcb_connection_t;
 
 // A window that another program made (the screen-saver daemon's, a settings
@@ -29,8 +26,8 @@ class X11HostWindow {
   X11HostWindow(const X11HostWindow&) = delete;
   X11HostWindow& operator=(const X11HostWindow&) = delete;
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return picture_->Width(); }
+  int Height() const { return picture_->Height(); }
   // Readable when events have come in.
   int ConnectionFd() const;
 
@@ -38,21 +35,11 @@ class X11HostWindow {
   State ProcessPendingEvents(const std::function<void(int width, int height)>& resized,
                              const std::function<void()>& exposed);
 
-  // Copies the source rectangle of an RGB32 image to `at` in the window.
-  void PutImage(const QImage& image, QRect source, QPoint at);
-  void FillBlack(QRect area);
-  // Sends what was queued; drawing requests need no answer, so none is awaited.
-  void Flush();
+  X11Picture& Picture() { return *picture_; }
 
  private:
   X11HostWindow() = default;
 
   xcb_connection_t* connection_ = nullptr;
-  std::uint32_t window_ = 0;
-  std::uint32_t gc_ = 0;
-  std::uint8_t depth_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  std::size_t largestRequestBytes_ = 0;
-  std::vector<std::uint8_t> rows_;  // one strip of pixels on its way out
+  std::unique_ptr<X11Picture> picture_;
 };
