@@ -21,13 +21,29 @@ std::ptrdiff_t CountCharacters(const std::string& utf8) {
 
 }  // namespace
 
-PixelRect TrackedSurface::TakeChangedArea() {
-  const PixelRect area{std::max(changed_.left, 0), std::max(changed_.top, 0),
-                       std::min(changed_.right, static_cast<int>(std::ceil(ScreenWidthPx()))),
-                       std::min(changed_.bottom, static_cast<int>(std::ceil(ScreenHeightPx())))};
-  changed_ = PixelRect{};
-  return area.IsEmpty() ? PixelRect{} : area;
+PixelRect TrackedSurface::WithinSurface(PixelRect area) const {
+  const PixelRect within{std::max(area.left, 0), std::max(area.top, 0),
+                         std::min(area.right, static_cast<int>(std::ceil(ScreenWidthPx()))),
+                         std::min(area.bottom, static_cast<int>(std::ceil(ScreenHeightPx())))};
+  return within.IsEmpty() ? PixelRect{} : within;
 }
+
+PixelRect TrackedSurface::TakeChangedArea() {
+  const PixelRect area = WithinSurface(changed_);
+  changed_ = PixelRect{};
+  return area;
+}
+
+PixelRect TrackedSurface::DrawnArea() const { return WithinSurface(drawn_); }
+
+namespace {
+
+PixelRect Union(PixelRect a, PixelRect b) {
+  if (a.IsEmpty()) return b;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
 
 void TrackedSurface::Mark(float x1, float y1, float x2, float y2, float margin) {
   ++drawCount_;
@@ -40,17 +56,14 @@ void TrackedSurface::Mark(float x1, float y1, float x2, float y2, float margin) 
                        clampToInt(std::floor(std::min(y1, y2) - margin)),
                        clampToInt(std::ceil(std::max(x1, x2) + margin)) + 1,
                        clampToInt(std::ceil(std::max(y1, y2) + margin)) + 1};
-  if (changed_.IsEmpty()) {
-    changed_ = mark;
-  } else {
-    changed_ = {std::min(changed_.left, mark.left), std::min(changed_.top, mark.top),
-                std::max(changed_.right, mark.right), std::max(changed_.bottom, mark.bottom)};
-  }
+  changed_ = Union(changed_, mark);
+  drawn_ = Union(drawn_, mark);
 }
 
 void TrackedSurface::ClearSurface() {
   inner_.ClearSurface();
   Mark(0.0f, 0.0f, ScreenWidthPx(), ScreenHeightPx(), kMargin);
+  drawn_ = PixelRect{};
   textX_ = 0.0f;
   textY_ = 0.0f;
   textPlaced_ = true;

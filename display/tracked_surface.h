@@ -29,6 +29,11 @@ class TrackedSurface final : public DrawingSurface {
   // What changed since the last call, in the surface's pixels, within the
   // surface; empty if nothing.
   PixelRect TakeChangedArea();
+  // Everything painted since the last clear, in the surface's pixels, within
+  // the surface; the rest of the picture is black. A whole repaint need not
+  // read the picture beyond it: on a screen mostly black, that would only make
+  // the memory of the black parts resident.
+  PixelRect DrawnArea() const;
   // Grows with every operation that paints, so a pump can tell whether anything
   // was drawn between two of its calls.
   std::uint64_t DrawCount() const { return drawCount_; }
@@ -46,9 +51,11 @@ class TrackedSurface final : public DrawingSurface {
 
  private:
   void Mark(float x1, float y1, float x2, float y2, float margin);
+  PixelRect WithinSurface(PixelRect area) const;
 
   DrawingSurface& inner_;
   PixelRect changed_;
+  PixelRect drawn_;
   std::uint64_t drawCount_ = 0;
   float emPx_ = 16.0f;
   float textX_ = 0.0f;

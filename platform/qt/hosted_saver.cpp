@@ -59,7 +59,9 @@ class HostedView {
     QRect shown;
     if (scale >= 1.0) {
       shown = image.rect();
-      host_.Picture().PutImage(image, whole ? image.rect() : changed, whole ? QPoint(0, 0) : changed.topLeft());
+      const PixelRect drawn = tracked_.DrawnArea();
+      host_.Picture().ShowArea(image, whole ? image.rect() : changed,
+                               QRect(drawn.left, drawn.top, drawn.Width(), drawn.Height()));
     } else {
       const QImage scaled = image.scaled(std::max(1, static_cast<int>(std::floor(image.width() * scale))),
                                          std::max(1, static_cast<int>(std::floor(image.height() * scale))),

@@ -1,5 +1,7 @@
 #include "platform/qt/image_surface.h"
 
+#include <sys/mman.h>
+
 #include <QByteArray>
 #include <QColor>
 #include <QFontMetrics>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "display/pixel_rules.h"
@@ -30,28 +33,66 @@ int EmAscentPx(const QFont& font) {
   return EmAscentPixels(qRound(raw.pixelSize()), typoAscender, qRound(raw.unitsPerEm()));
 }
 
+// A black RGB32 image in fresh anonymous pages. The kernel gives a page memory
+// only once something is drawn on it, so the black screen around the board, most
+// of a full-screen image, costs none: a filled image kept all 8 MB of a
+// 1920 x 1080 screen resident. Black is then 0x00000000, which shows as black
+// everywhere an RGB32 image goes, since its top byte is never looked at.
+QImage ZeroPageImage(int width, int height) {
+  const auto bytesPerLine = static_cast<qsizetype>(width) * 4;
+  const auto bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height);
+  void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // With transparent huge pages, one stroke would make 2 MB of black resident.
+  if (pixels != MAP_FAILED) madvise(pixels, bytes, MADV_NOHUGEPAGE);
+  if (pixels == MAP_FAILED) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+  }
+  struct Mapping {
+    void* address;
+    std::size_t bytes;
+  };
+  return QImage(
+      static_cast<uchar*>(pixels), width, height, bytesPerLine, QImage::Format_RGB32,
+      [](void* info) {
+        const auto* mapping = static_cast<Mapping*>(info);
+        munmap(mapping->address, mapping->bytes);
+        delete mapping;
+      },
+      new Mapping{pixels, bytes});
+}
+
 }  // namespace
 
 ImageSurface::ImageSurface(int widthPx, int heightPx, qreal devicePixelRatio)
     : widthPx_(std::max(widthPx, 1)),
       heightPx_(std::max(heightPx, 1)),
-      image_(static_cast<int>(std::ceil(widthPx_ * SanePixelRatio(devicePixelRatio))),
-             static_cast<int>(std::ceil(heightPx_ * SanePixelRatio(devicePixelRatio))), QImage::Format_RGB32),
+      pixelRatio_(SanePixelRatio(devicePixelRatio)),
       drawingColour_(Qt::white) {
-  image_.setDevicePixelRatio(SanePixelRatio(devicePixelRatio));
-  image_.fill(Qt::black);
   const QString family = RegisterJapaneseFont();
   if (!family.isEmpty()) font_.setFamily(family);
+  StartBlackImage();
+  SetFontSize(12.0f);
+}
+
+void ImageSurface::StartBlackImage() {
+  if (painter_.isActive()) painter_.end();
+  image_ = ZeroPageImage(static_cast<int>(std::ceil(widthPx_ * pixelRatio_)),
+                         static_cast<int>(std::ceil(heightPx_ * pixelRatio_)));
+  image_.setDevicePixelRatio(pixelRatio_);
   painter_.begin(&image_);
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, true);
-  SetFontSize(12.0f);
+  painter_.setFont(font_);
 }
 
 ImageSurface::~ImageSurface() { painter_.end(); }
 
 void ImageSurface::ClearSurface() {
-  painter_.fillRect(QRect(0, 0, widthPx_, heightPx_), Qt::black);
+  // A fresh image rather than a fill, so that what the last game drew gives its
+  // memory back and the new one takes only what it draws on.
+  StartBlackImage();
   textX_ = 0.0f;
   textY_ = 0.0f;
 }

@@ -39,9 +39,12 @@ class ImageSurface final : public DrawingSurface {
 
  private:
   void Line(float x1, float y1, float x2, float y2, const QColor& colour);
+  // A new all-black image with the painter open on it.
+  void StartBlackImage();
 
   int widthPx_;
   int heightPx_;
+  qreal pixelRatio_;
   QImage image_;
   QPainter painter_;
   QFont font_;

@@ -224,15 +224,15 @@ QPaintEngine* Form1::paintEngine() const { return screen_ ? nullptr : QWidget::p
 void Form1::PaintOnScreen(const QRegion& region) {
   const QImage& image = surface_->Image();
   const qreal ratio = devicePixelRatio();
+  // In the window's own pixels, which are the image's.
+  const auto toPixels = [ratio](const QRect& r) {
+    return QRect(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
+                 QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1));
+  };
+  const PixelRect drawn = tracked_->DrawnArea();
+  const QRect drawnPixels = drawn.IsEmpty() ? QRect() : toPixels(ToQRect(drawn));
   screen_->SetSize(qCeil(width() * ratio), qCeil(height() * ratio));
-  for (const QRect& area : region) {
-    // In the window's own pixels, which are the image's.
-    const QRect pixels(QPoint(qFloor(area.left() * ratio), qFloor(area.top() * ratio)),
-                       QPoint(qCeil((area.right() + 1) * ratio) - 1, qCeil((area.bottom() + 1) * ratio) - 1));
-    const QRect inside = pixels.intersected(image.rect());
-    if (!inside.isEmpty()) screen_->PutImage(image, inside, inside.topLeft());
-    for (const QRect& rest : QRegion(pixels).subtracted(QRegion(inside))) screen_->FillBlack(rest);
-  }
+  for (const QRect& area : region) screen_->ShowArea(image, toPixels(area), drawnPixels);
   screen_->Flush();
 }
 

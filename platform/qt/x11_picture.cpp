@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <QImage>
+#include <QRegion>
 
 namespace {
 
@@ -131,6 +132,12 @@ void X11Picture::PutImage(const QImage& image, QRect source, QPoint at) {
                   static_cast<std::int16_t>(inWindow.y() + top), 0, depth_,
                   static_cast<std::uint32_t>(rows_.size()), rows_.data());
   }
+}
+
+void X11Picture::ShowArea(const QImage& image, QRect area, QRect drawn) {
+  const QRect copied = area.intersected(drawn).intersected(image.rect());
+  if (!copied.isEmpty()) PutImage(image, copied, copied.topLeft());
+  for (const QRect& rest : QRegion(area).subtracted(QRegion(copied))) FillBlack(rest);
 }
 
 void X11Picture::FillBlack(QRect area) {

@@ -34,6 +34,10 @@ class X11Picture {
   // Copies the source rectangle of an RGB32 image to `at` in the window.
   void PutImage(const QImage& image, QRect source, QPoint at);
   void FillBlack(QRect area);
+  // Shows `area` of an RGB32 image at the same place in the window, where the
+  // image is known to be black outside `drawn`: only the drawn part is read and
+  // copied, the rest is filled black.
+  void ShowArea(const QImage& image, QRect area, QRect drawn);
   // Sends what was queued; drawing requests need no answer, so none is awaited.
   void Flush();
 
