@@ -42,13 +42,13 @@ QImage ZeroPageImage(int width, int height) {
   const auto bytesPerLine = static_cast<qsizetype>(width) * 4;
   const auto bytes = static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height);
   void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  // With transparent huge pages, one stroke would make 2 MB of black resident.
-  if (pixels != MAP_FAILED) madvise(pixels, bytes, MADV_NOHUGEPAGE);
   if (pixels == MAP_FAILED) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::black);
     return image;
   }
+  // With transparent huge pages, one stroke would make 2 MB of black resident.
+  madvise(pixels, bytes, MADV_NOHUGEPAGE);
   struct Mapping {
     void* address;
     std::size_t bytes;
