@@ -24,7 +24,10 @@ class QuietPump final : public PacedPump {
     ++waits;
     // An event came: it is served and the wait returns.
     if (duringWait) return duringWait();
-    std::this_thread::sleep_for(most);
+    // At least `most`, as a real wait for events would be: a sleep may wake
+    // early where the system's timer is coarse.
+    const auto until = steady_clock::now() + most;
+    for (auto now = steady_clock::now(); now < until; now = steady_clock::now()) std::this_thread::sleep_for(until - now);
   }
 };
 
@@ -35,10 +38,11 @@ TEST(PacedPump, ARunOfCallsDispatchesOnceAndWaitsThroughAllItsCalls) {
   const StopFlag stopFlag;
   int repaints = 0;
   QuietPump pump(stopFlag, repaints);
-  pump.PumpEvents();  // the first call dispatches and starts the first period
+  // The periods count from the first call, which dispatches at once.
+  const auto start = steady_clock::now();
+  pump.PumpEvents();
   ASSERT_EQ(pump.dispatched, 1);
 
-  const auto start = steady_clock::now();
   EXPECT_FALSE(pump.PumpEventsRepeatedly(3 * kCallsPerPeriod + kCallsPerPeriod / 2, stopFlag));
   const auto took = steady_clock::now() - start;
 
@@ -52,11 +56,9 @@ TEST(PacedPump, ARunOfCallsDispatchesOnceAndWaitsThroughAllItsCalls) {
   // the call that ends it dispatches, and only what is left of it is waited.
   for (long i = 0; i < kCallsPerPeriod / 2 - 1; ++i) pump.PumpEvents();
   EXPECT_EQ(pump.dispatched, 2);
-  const auto beforeDue = steady_clock::now();
   pump.PumpEvents();
   EXPECT_EQ(pump.dispatched, 3);
   EXPECT_GE(steady_clock::now() - start, 4 * kPumpPeriod) << "the period ended early";
-  (void)beforeDue;
 }
 
 TEST(PacedPump, AStopDuringARunEndsItWithTheStopReported) {
