@@ -13,36 +13,29 @@ void PacedPump::PumpEvents() {
 }
 
 bool PacedPump::PumpEventsRepeatedly(long calls, const StopFlag& stopFlag) {
-  // Handlers run only in dispatching calls, so only those can raise the flag.
+  // Nothing is drawn during a run, so a dispatching call after its first would
+  // find nothing to show and only wait on: one wait through all their periods,
+  // and through the time of the calls after the last of them, serves the same
+  // events at the same times. The call after the run then finds its period
+  // nearly over, and the saver wakes once per move instead of once per period.
+  Wait wait{.periods = 0, .thenCalls = 0};
   while (calls > 0) {
-    calls -= pacing_.SkipIdleCalls(calls);
-    if (calls == 0) return false;
+    const long idle = pacing_.SkipIdleCalls(calls);
+    calls -= idle;
+    wait.thenCalls += idle;
+    if (calls == 0) break;
     --calls;
-    if (!pacing_.IsDispatchCall()) continue;
-    // Nothing is drawn during the rest of the run, so every later dispatching
-    // call in it would find nothing to show and only wait on: one wait through
-    // all their periods, and through the time of the calls after the last of
-    // them, serves the same events at the same times. The call after the run
-    // then finds its period nearly over, and the saver wakes once per move
-    // instead of once per period.
-    Wait wait{.periods = 1, .thenCalls = 0};
-    while (calls > 0) {
-      const long idle = pacing_.SkipIdleCalls(calls);
-      calls -= idle;
-      wait.thenCalls += idle;
-      if (calls == 0) break;
-      --calls;
-      if (pacing_.IsDispatchCall()) {
-        ++wait.periods;
-        wait.thenCalls = 0;
-      } else {
-        ++wait.thenCalls;
-      }
+    if (pacing_.IsDispatchCall()) {
+      ++wait.periods;
+      wait.thenCalls = 0;
+    } else {
+      ++wait.thenCalls;
     }
-    DispatchAndWait(wait);
-    return stopFlag.Raised();
   }
-  return false;
+  if (wait.periods == 0) return false;
+  DispatchAndWait(wait);
+  // Handlers run only in dispatching calls, so only there can the flag rise.
+  return stopFlag.Raised();
 }
 
 void PacedPump::DispatchAndWait(Wait wait) noexcept {

@@ -16,6 +16,21 @@ ended() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
+# Waits up to SECONDS for the program PID to report its first frame in LOG, as
+# it does with VELMORAQ_STATS=1. Fails, showing the log, when no frame came or
+# the program ended first.
+await_first_frame() {
+  local pid=$1 log=$2 seconds=$3
+  for _ in $(seq $((seconds * 20))); do
+    grep -q first-frame "$log" && return 0
+    ended "$pid" && break
+    sleep 0.05
+  done
+  grep -q first-frame "$log" && return 0
+  cat "$log" >&2
+  return 1
+}
+
 # Waits up to a second for the program to end; checks that it ended cleanly.
 expect_end_within_a_second() {
   local what=$1 start=$2 status=0

@@ -57,12 +57,7 @@ start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$@" "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  for _ in $(seq 200); do
-    grep -q "first-frame" "$work/saver.log" && break
-    ended "$saver_pid" && break
-    sleep 0.05
-  done
-  grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
+  await_first_frame "$saver_pid" "$work/saver.log" 10 || return 1
   # Time for the window to take the keyboard and pointer.
   sleep 0.5
 }
@@ -147,12 +142,7 @@ expect_end_within_a_second "SIGTERM with SIGHUP ignored" "$start"
   -e trace=open,openat,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat \
   "$saver" /s 2>"$work/saver.log") &
 saver_pid=$!
-for _ in $(seq 300); do
-  grep -q "first-frame" "$work/saver.log" && break
-  ended "$saver_pid" && break
-  sleep 0.05
-done
-if grep -q "first-frame" "$work/saver.log"; then
+if await_first_frame "$saver_pid" "$work/saver.log" 15; then
   sleep 1.5
   board_shown bare-environment >/dev/null || true
   xdotool key a
@@ -168,7 +158,6 @@ if grep -q "first-frame" "$work/saver.log"; then
     fail "the saver wrote outside /dev, /proc and the X socket"
   fi
 else
-  cat "$work/saver.log" >&2
   fail "the saver drew no frame without home, runtime folder and fontconfig setup"
 fi
 

@@ -151,13 +151,7 @@ start_hosted() {
   : >"$work/hosted.log"
   VELMORAQ_STATS=1 "$saver" "$@" 2>"$work/hosted.log" &
   hosted_pid=$!
-  for _ in $(seq 200); do
-    grep -q first-frame "$work/hosted.log" && return 0
-    ended "$hosted_pid" && break
-    sleep 0.05
-  done
-  cat "$work/hosted.log" >&2
-  return 1
+  await_first_frame "$hosted_pid" "$work/hosted.log" 10
 }
 
 # SIGTERM must end the hosted program within a second, with status 0.

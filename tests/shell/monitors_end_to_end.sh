@@ -66,12 +66,7 @@ start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  for _ in $(seq 200); do
-    grep -q "first-frame" "$work/saver.log" && break
-    ended "$saver_pid" && break
-    sleep 0.05
-  done
-  grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
+  await_first_frame "$saver_pid" "$work/saver.log" 10 || return 1
   # Time for the windows to take the keyboard and pointer.
   sleep 0.5
 }

@@ -60,12 +60,7 @@ start_saver() {
   VELMORAQ_STATS=1 wine "$scr" /s 2>"$work/saver.log" &
   saver_pid=$!
   # The first program in a new prefix takes seconds to start.
-  for _ in $(seq 600); do
-    grep -q "first-frame" "$work/saver.log" && break
-    ended "$saver_pid" && break
-    sleep 0.05
-  done
-  grep -q "first-frame" "$work/saver.log" || { cat "$work/saver.log" >&2; return 1; }
+  await_first_frame "$saver_pid" "$work/saver.log" 30 || return 1
   # Time for the window to take the keyboard and pointer.
   sleep 0.5
 }
