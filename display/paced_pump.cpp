@@ -54,20 +54,20 @@ void PacedPump::DispatchAndWait(Wait wait) noexcept {
 }
 
 void PacedPump::WaitForPeriodEnd(Wait wait) {
-  using Clock = std::chrono::steady_clock;
   // A dispatching call waits until its period ends; each later one it stands
   // for adds a period. The period runs from the end of the previous one. When
   // drawing or the engine took longer than a period, the lost time is not made
   // up with a burst of short periods: the late call's period simply ends now.
-  const auto periodsEnd = std::max(Clock::now(), periodEnd_) + (wait.periods - 1) * kPumpPeriod;
+  const auto now = Now();
+  const auto periodsEnd = std::max(now, periodEnd_) + (wait.periods - 1) * kPumpPeriod;
   const auto end = periodsEnd + wait.thenCalls * kPumpCallSlice;
   periodEnd_ = periodsEnd + kPumpPeriod;
   // A wait much shorter than the system's timers can keep would only cost a
   // wake-up; the next period's end stays where it is, so nothing drifts.
-  if (end - Clock::now() < kShortestWait) return;
+  if (end - now < kShortestWait) return;
   // Events that come during the wait are served at once, and a stop request ends
   // the wait, so a key press is acted on without waiting for the period's end.
-  for (auto left = end - Clock::now(); left.count() > 0 && !stopFlag_.Raised(); left = end - Clock::now()) {
+  for (auto left = end - Now(); left.count() > 0 && !stopFlag_.Raised(); left = end - Now()) {
     WaitForEvents(left);
   }
 }

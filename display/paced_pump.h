@@ -18,6 +18,8 @@
 // A front end supplies the two things only its window system can do.
 class PacedPump : public EventPump {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // beforeDispatch runs first on every dispatching call: the saver window posts
   // the repaint of what was drawn there. drawingCount tells the pacing when the
   // picture is at rest (see PumpPacing).
@@ -37,6 +39,9 @@ class PacedPump : public EventPump {
   // Sleeps until an event comes or `most` has passed, then runs the handlers of
   // whatever came.
   virtual void WaitForEvents(std::chrono::nanoseconds most) = 0;
+  // The time the periods are measured in. Tests stand a clock of their own in
+  // for it, so that the pace is checked by arithmetic, not by sleeping.
+  virtual Clock::time_point Now() const { return Clock::now(); }
 
  private:
   // What one dispatching call waits for: its own period and those of the
@@ -55,5 +60,5 @@ class PacedPump : public EventPump {
   std::function<void()> beforeDispatch_;
   PumpPacing pacing_;
   long dispatchCount_ = 0;
-  std::chrono::steady_clock::time_point periodEnd_{};
+  Clock::time_point periodEnd_{};
 };

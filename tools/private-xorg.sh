@@ -67,7 +67,8 @@ EOF
     -logfile "$work/xorg.log" -noreset -nolisten tcp -sharevts -novtswitch -keeptty \
     -s 0 -dpms 3>"$work/display" 2>"$work/xorg.stderr" </dev/null &
   xorg_pid=$!
-  for _ in $(seq 200); do
+  # Up to a minute, polled: a busy machine may take seconds.
+  for _ in $(seq 1200); do
     [ -s "$work/display" ] && break
     kill -0 "$xorg_pid" 2>/dev/null || break
     sleep 0.05

@@ -71,7 +71,8 @@ EOF
     PATH="$_xscreensaver_path" XDG_RUNTIME_DIR="$xscreensaver_home/runtime" LANG=C.UTF-8 \
     xscreensaver --no-splash --verbose >"$xscreensaver_log" 2>&1 &
   _xscreensaver_launcher_pid=$!
-  for _ in $(seq 100); do
+  # Up to a minute, polled: a busy machine may take seconds.
+  for _ in $(seq 1200); do
     if [ -z "$xscreensaver_pid" ]; then
       if [ ${#as_user[@]} -eq 0 ]; then
         xscreensaver_pid=$_xscreensaver_launcher_pid
@@ -105,7 +106,8 @@ private_xscreensaver_hack_pids() {
 
 activate_private_xscreensaver() {
   xscreensaver-command -activate >/dev/null || return 1
-  for _ in $(seq 100); do
+  # Up to a minute, polled: a busy machine may take seconds.
+  for _ in $(seq 1200); do
     [ -n "$(private_xscreensaver_hack_pids)" ] && return 0
     sleep 0.05
   done

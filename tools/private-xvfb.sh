@@ -9,7 +9,8 @@ start_private_xvfb() {
   unset WAYLAND_DISPLAY
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  # Up to a minute, polled: a busy machine may take seconds.
+  for _ in $(seq 1200); do [ -s "$work/display" ] && break; sleep 0.05; done
   if [ ! -s "$work/display" ]; then
     cat "$work/xvfb.log" >&2
     echo "$(basename "$0"): Xvfb did not start" >&2

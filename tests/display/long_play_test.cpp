@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <numeric>
 #include <optional>
@@ -85,31 +84,41 @@ class CountingPump final : public EventPump {
   std::int64_t lastGame_ = 0;
 };
 
-TEST(LongPlay, AMillionMovesLeaveTheHeapAsTheFirstHundredGamesDid) {
-  constexpr std::int64_t kMoves = 1'000'000;
+struct LongPlay {
   StopFlag flag;
   NullSurface surface;
-  SeededRandomSource rng(20240613);
-  CountingPump pump(flag, kMoves);
-  MatchCycle cycle(surface, rng, pump, flag, Pacing{0, 0});
-  pump.Watch(cycle);
-  cycle.PrepareMatch();
-  cycle.RunMatchCycle();
+  SeededRandomSource rng{20240613};
+  CountingPump pump{flag, kMoves};
+  MatchCycle cycle{surface, rng, pump, flag, Pacing{0, 0}};
 
-  const MatchStatistics& stats = cycle.Statistics();
-  const std::int64_t finished = stats.gameCounter - 1;  // stopped as the last one began
-  ASSERT_GT(finished, CountingPump::kSampledGame);
-  EXPECT_GE(pump.calls - stats.gameCounter, kMoves);
-  EXPECT_EQ(stats.winTally[1] + stats.winTally[2], finished);
-  EXPECT_EQ(std::accumulate(stats.lengthHistogram.begin(), stats.lengthHistogram.end(), std::int64_t{0}), finished);
+  static constexpr std::int64_t kMoves = 1'000'000;
 
-  ASSERT_EQ(pump.heapAfterFirstGames.has_value(), pump.heapAfterLastGame.has_value());
-  if (!pump.heapAfterLastGame) {
-    std::printf("heap not measured: this build's allocator is not glibc's\n");
-    return;
+  LongPlay() {
+    pump.Watch(cycle);
+    cycle.PrepareMatch();
+    cycle.RunMatchCycle();
   }
-  EXPECT_EQ(*pump.heapAfterLastGame, *pump.heapAfterFirstGames)
-      << "after " << finished << " games and at least " << kMoves << " moves";
+  // Stopped as the last game began.
+  std::int64_t Finished() const { return cycle.Statistics().gameCounter - 1; }
+};
+
+// Under the sanitizers this is where a million moves are watched for faults.
+TEST(LongPlay, AMillionMovesKeepTheStatisticsWhole) {
+  const LongPlay play;
+  const MatchStatistics& stats = play.cycle.Statistics();
+  ASSERT_GT(play.Finished(), CountingPump::kSampledGame);
+  EXPECT_GE(play.pump.calls - stats.gameCounter, LongPlay::kMoves);
+  EXPECT_EQ(stats.winTally[1] + stats.winTally[2], play.Finished());
+  EXPECT_EQ(std::accumulate(stats.lengthHistogram.begin(), stats.lengthHistogram.end(), std::int64_t{0}),
+            play.Finished());
+}
+
+TEST(LongPlay, AMillionMovesLeaveTheHeapAsTheFirstHundredGamesDid) {
+  if (!HeapInUse()) GTEST_SKIP() << "heap not measured: this build's allocator is not glibc's";
+  const LongPlay play;
+  ASSERT_TRUE(play.pump.heapAfterFirstGames && play.pump.heapAfterLastGame);
+  EXPECT_EQ(*play.pump.heapAfterLastGame, *play.pump.heapAfterFirstGames)
+      << "after " << play.Finished() << " games and at least " << LongPlay::kMoves << " moves";
 }
 
 }  // namespace

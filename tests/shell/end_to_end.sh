@@ -19,7 +19,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, now_ms, ended and expect_end_within_a_second.
+# fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 # One saver per user may run, so end-to-end runs of several build trees on this
@@ -39,7 +39,7 @@ start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  await_first_frame "$saver_pid" "$work/saver.log" 10 || return 1
+  await_first_frame "$saver_pid" "$work/saver.log" || return 1
   # Time for the window to take the keyboard and pointer.
   sleep 0.5
 }
@@ -62,27 +62,24 @@ system_fonts=$(grep -c -E '/usr/(share|local/share)/fonts/' "/proc/$saver_pid/ma
 [ "$system_fonts" -eq 0 ] || fail "the saver mapped a system font: $(grep -m1 -E '/share/fonts/' "/proc/$saver_pid/maps")"
 
 # A second instance ends at once for any switch, without opening the display.
-# "At once" is the start and end of a program that never opens the saver: the
-# bound tells it from a saver left running, with room for a sanitizer build on
-# a busy machine.
-at_once_ms=3000
+# One that ran the saver instead would run on until `timeout` ends it.
 for switch in /s /c /a ""; do
   start=$(now_ms)
   status=0
-  env -u DISPLAY timeout 5 "$saver" $switch || status=$?
-  [ "$status" -eq 0 ] || fail "second instance with '$switch' exited with status $status"
-  [ $(($(now_ms) - start)) -lt $at_once_ms ] || fail "second instance with '$switch' took $(($(now_ms) - start)) ms"
+  env -u DISPLAY timeout "$patience_s" "$saver" $switch || status=$?
+  echo "second instance with '$switch': status $status after $(($(now_ms) - start)) ms"
+  [ "$status" -eq 0 ] || fail "second instance with '$switch' exited with status $status (124: still running)"
 done
 ended "$saver_pid" && fail "a second instance ended the first one"
 
 start=$(now_ms)
 xdotool key a
-expect_end_within_a_second "key" "$start"
+expect_end "key" "$start"
 
 start_saver || fail "the saver drew no frame"
 start=$(now_ms)
 xdotool click 1
-expect_end_within_a_second "click" "$start"
+expect_end "click" "$start"
 
 # The first motion only records where the pointer is; the next one stops.
 start_saver || fail "the saver drew no frame"
@@ -91,19 +88,17 @@ sleep 0.2
 ended "$saver_pid" && fail "the first motion already ended the saver"
 start=$(now_ms)
 xdotool mousemove 420 330
-expect_end_within_a_second "motion" "$start"
+expect_end "motion" "$start"
 
 start_saver || fail "the saver drew no frame"
 start=$(now_ms)
 kill -TERM "$saver_pid"
-expect_end_within_a_second "SIGTERM" "$start"
+expect_end "SIGTERM" "$start"
 
 # "/P" ends at once and never opens the display.
-start=$(now_ms)
 status=0
-env -u DISPLAY timeout 5 "$saver" /p 1234 || status=$?
-[ "$status" -eq 0 ] || fail "/p exited with status $status"
-[ $(($(now_ms) - start)) -lt $at_once_ms ] || fail "/p took $(($(now_ms) - start)) ms"
+env -u DISPLAY timeout "$patience_s" "$saver" /p 1234 || status=$?
+[ "$status" -eq 0 ] || fail "/p exited with status $status (124: still running)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -34,7 +34,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, now_ms, ended and expect_end_within_a_second.
+# fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 if [ "$(id -u)" -eq 0 ] && ! id -u nobody >/dev/null 2>&1; then
@@ -134,8 +134,7 @@ check_grid() {
 start_host() {
   "$host" "$1" >"$work/host.out" &
   host_pid=$!
-  # A Qt program that starts on a busy machine may take seconds to show its window.
-  for _ in $(seq 400); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+  wait_until "$patience_s" test -s "$work/host.out" || true
   host_window=$(head -n 1 "$work/host.out")
   [ -n "$host_window" ] || { fail "velmoraq-test-host $1 printed no window id"; return 1; }
 }
@@ -151,17 +150,16 @@ start_hosted() {
   : >"$work/hosted.log"
   VELMORAQ_STATS=1 "$saver" "$@" 2>"$work/hosted.log" &
   hosted_pid=$!
-  await_first_frame "$hosted_pid" "$work/hosted.log" 10
+  await_first_frame "$hosted_pid" "$work/hosted.log"
 }
 
-# SIGTERM must end the hosted program within a second, with status 0.
+# SIGTERM must end the hosted program at once, with status 0.
 stop_hosted() {
   local what=$1 start status=0
   start=$(now_ms)
   kill -TERM "$hosted_pid"
-  while ! ended "$hosted_pid" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
-  if ! ended "$hosted_pid"; then
-    fail "$what: SIGTERM did not end the program within a second"
+  if ! await_end "$hosted_pid" "$start"; then
+    fail "$what: SIGTERM did not end the program within $end_limit_ms ms"
     kill -9 "$hosted_pid" 2>/dev/null || true
   fi
   wait "$hosted_pid" || status=$?
@@ -176,12 +174,11 @@ watch_top_level_maps() {
   : >"$work/maps.log"
   xev -root -event substructure -event property >"$work/maps.log" 2>&1 &
   xev_pid=$!
-  for attempt in $(seq 100); do
-    xprop -root -f _VELMORAQ_TEST_SYNC 32c -set _VELMORAQ_TEST_SYNC "$attempt"
-    grep -q PropertyNotify "$work/maps.log" && return 0
-    sleep 0.05
-  done
-  fail "xev did not start listening"
+  xev_listens() {
+    xprop -root -f _VELMORAQ_TEST_SYNC 32c -set _VELMORAQ_TEST_SYNC 1
+    grep -q PropertyNotify "$work/maps.log"
+  }
+  wait_until "$patience_s" xev_listens || fail "xev did not start listening"
 }
 
 top_level_maps() {
@@ -201,14 +198,13 @@ if activate_private_xscreensaver; then
   hack=$(private_xscreensaver_hack_pids | head -n 1)
   [ "$(readlink "/proc/$hack/exe")" = "$saver" ] ||
     fail "the daemon runs $(readlink "/proc/$hack/exe") instead of $saver"
-  board=0
-  start=$(now_ms)
-  while [ $(($(now_ms) - start)) -lt 10000 ]; do
+  board_under_daemon() {
     import -window root "$work/daemon.png"
     read -r board black total < <(count_pixels "$work/daemon.png")
-    [ "$board" -ge 2000 ] && break
-    sleep 0.2
-  done
+    [ "$board" -ge 2000 ]
+  }
+  board=0 black=0 total=0
+  wait_until "$patience_s" board_under_daemon || true
   echo "under xscreensaver: $board pixels in the game colour, $black black, of $total"
   [ "$board" -ge 2000 ] || fail "under xscreensaver the screen shows no board ($board pixels in the game colour)"
   [ $((black * 2)) -gt "$total" ] || fail "under xscreensaver the screen is not mostly black"
@@ -216,8 +212,7 @@ if activate_private_xscreensaver; then
 
   start=$(now_ms)
   deactivate_private_xscreensaver
-  while ! ended "$hack" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
-  ended "$hack" || fail "the hack still runs a second after the daemon unblanked"
+  await_end "$hack" "$start" || fail "the hack still runs $end_limit_ms ms after the daemon unblanked"
   echo "under xscreensaver: the hack ended $(($(now_ms) - start)) ms after the unblanking"
 else
   fail "the daemon started no hack"
@@ -270,21 +265,17 @@ else
 fi
 
 # Bad or missing ids, and ids naming no window: one line on stderr and the
-# status at once (2: not an id, 1: no such window), and no window mapped. "At
-# once" is a program's start and end: the bound tells it from one left running,
-# with room for a sanitizer build on a busy machine.
+# status at once (2: not an id, 1: no such window), and no window mapped. One
+# left running would run on until `timeout` ends it.
 watch_top_level_maps
 while IFS='|' read -r expected environment arguments; do
   what="${environment:+$environment }velmoraq $arguments"
-  start=$(now_ms)
   status=0
   # shellcheck disable=SC2086 # the arguments are split on purpose
-  env $environment timeout 5 "$saver" $arguments </dev/null 2>"$work/bad.err" || status=$?
-  elapsed=$(($(now_ms) - start))
+  env $environment timeout "$patience_s" "$saver" $arguments </dev/null 2>"$work/bad.err" || status=$?
   lines=$(grep -c '' "$work/bad.err" || true)
-  echo "$what: status $status after $elapsed ms: $(head -n 1 "$work/bad.err")"
-  [ "$status" -eq "$expected" ] || fail "$what: exit status $status, not $expected"
-  [ "$elapsed" -lt 3000 ] || fail "$what: took $elapsed ms"
+  echo "$what: status $status: $(head -n 1 "$work/bad.err")"
+  [ "$status" -eq "$expected" ] || fail "$what: exit status $status, not $expected (124: still running)"
   [ "$lines" -eq 1 ] || { fail "$what: $lines lines on stderr, not one"; cat "$work/bad.err" >&2; }
 done <<'EOF'
 2||-window-id

@@ -6,7 +6,7 @@
 //
 // With --observe, it also counts the input events the server hands to the
 // client that owns the given window (such as the saver's full-screen window),
-// until that window is unmapped or destroyed, that client disconnects, or 3 s
+// until that window is unmapped or destroyed, that client disconnects, or 10 s
 // pass. Selecting input on the window from here would show nothing: the saver
 // grabs the keyboard and pointer, and a grab sends every event to the grabbing
 // client alone. The RECORD extension sees what the server writes to that
@@ -36,9 +36,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Long enough for the saver to take in a storm and end, short enough that a
-// saver which ignores it does not hold up the test.
-constexpr auto kObserveFor = std::chrono::seconds(3);
+// Longer than the tests give the saver to end, even on a busy machine, and short
+// enough that a saver which ignores the storm does not hold up the test.
+constexpr auto kObserveFor = std::chrono::seconds(10);
 // The events of the storm repeat in this order; a press is always followed by
 // its release, so no key or button is left down.
 enum class Step { kMotion, kKeyPress, kKeyRelease, kMotionAgain, kButtonPress, kButtonRelease };

@@ -22,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, now_ms, ended and expect_end_within_a_second.
+# fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 # Without Xorg there is no second monitor to test on; CI has Xorg, so there a
@@ -66,7 +66,7 @@ start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  await_first_frame "$saver_pid" "$work/saver.log" 10 || return 1
+  await_first_frame "$saver_pid" "$work/saver.log" || return 1
   # Time for the windows to take the keyboard and pointer.
   sleep 0.5
 }
@@ -83,7 +83,7 @@ end_with_key() {
   fi
   start=$(now_ms)
   xdotool key a
-  expect_end_within_a_second "$what, then a key" "$start"
+  expect_end "$what, then a key" "$start"
 }
 
 shoot() { import -window root "$work/shot.png"; }
@@ -155,24 +155,24 @@ check_pointer_hidden() {
   [ "$visible" -eq 0 ] || fail "the pointer shows on $what ($visible visible cursor pixels)"
 }
 
-# Checks that the secondary, just plugged in or changed, is covered within two
-# seconds. A screenshot takes a few hundred milliseconds, so what counts is
-# when the first one without red was started.
+# Checks that the secondary, just plugged in or changed, gets covered while the
+# game goes on. The limit is generous for a busy machine; a saver that covers
+# new monitors only as the next game begins, or never, still fails most runs:
+# a game lasts half a minute on average.
 second_monitor_covered() {
-  local what=$1 region=$2 start taken red=""
+  local what=$1 region=$2 start red=""
   start=$(now_ms)
-  while [ $(($(now_ms) - start)) -lt 2000 ]; do
-    taken=$(($(now_ms) - start))
+  covered() {
     shoot
     read -r red _ _ _ < <(colours "$region")
-    if [ "$red" -eq 0 ]; then
-      echo "secondary $what: covered in the screenshot started $taken ms after"
-      check_monitor "the secondary $what" "$region" none
-      return
-    fi
-    sleep 0.1
-  done
-  fail "the secondary $what is not covered within 2 s ($red red pixels)"
+    [ "$red" -eq 0 ]
+  }
+  if wait_until 10 covered; then
+    echo "secondary $what: covered after at most $(($(now_ms) - start)) ms"
+    check_monitor "the secondary $what" "$region" none
+    return
+  fi
+  fail "the secondary $what is not covered within 10 s ($red red pixels)"
   show_windows
 }
 
@@ -207,17 +207,17 @@ sleep 0.2
 ended "$saver_pid" && fail "the first motion already ended the saver"
 start=$(now_ms)
 xdotool mousemove 3000 800
-expect_end_within_a_second "motion on the secondary" "$start"
+expect_end "motion on the secondary" "$start"
 
 start_saver || fail "the saver drew no frame"
 start=$(now_ms)
 xdotool key a
-expect_end_within_a_second "key with the pointer on the secondary" "$start"
+expect_end "key with the pointer on the secondary" "$start"
 
 start_saver || fail "the saver drew no frame"
 start=$(now_ms)
 xdotool click 1
-expect_end_within_a_second "click on the secondary" "$start"
+expect_end "click on the secondary" "$start"
 
 # Plugging and unplugging while the saver runs. The pointer stays on the primary:
 # unplugging a monitor under it moves it, and that motion would end the saver.

@@ -77,7 +77,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, now_ms, ended and expect_end_within_a_second.
+# fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
 # Pixels of a screenshot in the game colour, RGB(255, 255, 100 to 254).
@@ -131,19 +131,17 @@ if apt_quietly install --no-install-recommends "$deb"; then
     [ "$(readlink "/proc/$hack/exe")" = /usr/bin/velmoraq ] ||
       fail "the daemon runs $(readlink "/proc/$hack/exe") instead of /usr/bin/velmoraq"
     board=0
-    start=$(now_ms)
-    while [ $(($(now_ms) - start)) -lt 10000 ]; do
+    board_under_daemon() {
       import -window root "$work/shot.png"
       board=$(board_pixels "$work/shot.png")
-      [ "$board" -ge 2000 ] && break
-      sleep 0.2
-    done
+      [ "$board" -ge 2000 ]
+    }
+    wait_until "$patience_s" board_under_daemon || true
     echo "installed hack under xscreensaver: $board pixels in the game colour"
     [ "$board" -ge 2000 ] || fail "the installed hack shows no board under xscreensaver"
     deactivate_private_xscreensaver
     start=$(now_ms)
-    while ! ended "$hack" && [ $(($(now_ms) - start)) -lt 1000 ]; do sleep 0.005; done
-    ended "$hack" || fail "the installed hack still runs a second after the unblanking"
+    await_end "$hack" "$start" || fail "the installed hack still runs $end_limit_ms ms after the unblanking"
   else
     fail "the daemon did not start the installed hack"
   fi

@@ -11,11 +11,15 @@
 
 namespace {
 
+// Waits end as soon as the window is there; Qt's own 5 s can run out in a
+// sanitizer build on a busy machine.
+constexpr int kPatienceMs = 60'000;
+
 class SettingsDialog : public testing::Test {
  protected:
   void SetUp() override {
     dialog_.Form_Load();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog_, kPatienceMs));
   }
 
   int endCalls_ = 0;
@@ -102,7 +106,7 @@ TEST(SettingsDialogClose, OkCancelAndCloseEachEndTheProgramOnce) {
     int endCalls = 0;
     Form2 dialog([&] { ++endCalls; });
     dialog.Form_Load();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kPatienceMs));
     w.close(dialog);
     QApplication::processEvents();
     EXPECT_EQ(endCalls, 1);

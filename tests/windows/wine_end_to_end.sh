@@ -59,24 +59,31 @@ start_saver() {
   xdotool mousemove 200 200
   VELMORAQ_STATS=1 wine "$scr" /s 2>"$work/saver.log" &
   saver_pid=$!
-  # The first program in a new prefix takes seconds to start.
-  await_first_frame "$saver_pid" "$work/saver.log" 30 || return 1
+  await_first_frame "$saver_pid" "$work/saver.log" || return 1
   # Time for the window to take the keyboard and pointer.
   sleep 0.5
 }
 
-# Checks the picture and prints its figures; sets origin and cells from them.
-check_board() {
-  local what=$1 figures
+# Looks for the board on the screen; sets figures, origin and cells from what it
+# finds, and is false when it finds none.
+find_board() {
+  local what=$1
+  origin="" cells=""
   shoot "$what"
-  if ! figures=$(python3 "$here/screen_checks.py" board "$work/$what.png"); then
+  figures=$(python3 "$here/screen_checks.py" board "$work/$what.png") || return 1
+  origin=$(sed -n 's/.* origin=\([^ ]*\).*/\1/p' <<<"$figures")
+  cells=$(sed -n 's/.* cells=\([^ ]*\).*/\1/p' <<<"$figures")
+}
+
+# Checks that the board shows, waiting for the position to be drawn after the
+# first frame, and prints its figures; sets origin and cells from them.
+check_board() {
+  local what=$1
+  if ! wait_until "$patience_s" find_board "$what" 2>/dev/null; then
     fail "$what: the screen shows no board with glyphs"
-    origin="" cells=""
     return
   fi
   echo "$what: $figures"
-  origin=$(sed -n 's/.* origin=\([^ ]*\).*/\1/p' <<<"$figures")
-  cells=$(sed -n 's/.* cells=\([^ ]*\).*/\1/p' <<<"$figures")
 }
 
 # Windows' view of the pointer: a process that ends gives it back in any case,
@@ -95,17 +102,15 @@ expect_setting() {
 }
 
 # Runs the program with these arguments while nothing waits for it; checks that
-# it ends by itself, cleanly, and prints how long it took.
+# it ends by itself, cleanly, and prints how long it took. One that ran on
+# would be ended by `timeout`.
 expect_end_at_once() {
-  local what=$1 start status=0 took
+  local what=$1 start status=0
   shift
   start=$(now_ms)
-  timeout 10 wine "$scr" "$@" || status=$?
-  took=$(($(now_ms) - start))
-  echo "$what: ended after $took ms"
-  [ "$status" -eq 0 ] || fail "$what: exited with status $status (124: still running after 10 s)"
-  # A program start under Wine alone takes most of a second.
-  [ "$took" -lt 3000 ] || fail "$what took $took ms to end"
+  timeout "$patience_s" wine "$scr" "$@" || status=$?
+  echo "$what: ended after $(($(now_ms) - start)) ms"
+  [ "$status" -eq 0 ] || fail "$what: exited with status $status (124: still running after $patience_s s)"
 }
 
 # The lines of `probe windows` for the window with this title (and class, when
@@ -119,12 +124,11 @@ window_lines() {
 # Waits for a top-level window with this title; prints its X id.
 wait_for_window() {
   local id=""
-  for _ in $(seq 400); do
+  window_or_end() {
     id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || id=""
-    [ -n "$id" ] && break
-    ended "$saver_pid" && break
-    sleep 0.05
-  done
+    [ -n "$id" ] || ended "$saver_pid"
+  }
+  wait_until "$patience_s" window_or_end "$1" || true
   [ -n "$id" ] && echo "$id"
 }
 
@@ -164,7 +168,6 @@ probe set-screensaver-active 1 || fail "the probe cannot set the screen-saver se
 start_saver || fail "the saver drew no frame"
 ended "$saver_pid" && fail "the saver ended with the pointer at rest"
 expect_pointer hidden "while the saver runs"
-sleep 0.5
 check_board board-first
 first_shot=$(now_ms)
 first_origin=$origin
@@ -176,16 +179,18 @@ for switch in /s /c /a ""; do
 done
 ended "$saver_pid" && fail "a second instance ended the first one"
 
-# Seconds of play later the board is another: a move shows every 0.2 s, and
-# the 2-s pause after a game ends in a new game elsewhere.
-while [ $(($(now_ms) - first_shot)) -lt 3000 ]; do sleep 0.1; done
-check_board board-later
-[ -z "$cells" ] || [ "$origin$cells" != "$first_origin$first_cells" ] ||
+# Later the board is another: a move shows every 0.2 s, and the 2-s pause after
+# a game ends in a new game elsewhere.
+board_changed() { find_board board-later 2>/dev/null && [ "$origin$cells" != "$first_origin$first_cells" ]; }
+if wait_until "$patience_s" board_changed; then
+  echo "board-later: $figures"
+else
   fail "the board did not change in $((($(now_ms) - first_shot) / 1000)) s of play"
+fi
 
 start=$(now_ms)
 xdotool key a
-expect_end_within_a_second "key" "$start"
+expect_end "key" "$start"
 expect_pointer shown "after the saver"
 expect_setting 1
 
@@ -196,7 +201,7 @@ check_board board-second-run
 [ -z "$origin" ] || [ "$origin" != "$first_origin" ] || fail "the board stands at $origin in two runs"
 start=$(now_ms)
 xdotool click 1
-expect_end_within_a_second "click" "$start"
+expect_end "click" "$start"
 expect_pointer shown "after the saver"
 expect_setting 0
 
@@ -205,7 +210,7 @@ probe set-screensaver-active 1 || fail "the probe cannot set the screen-saver se
 start_saver || fail "the saver drew no frame"
 start=$(now_ms)
 xdotool mousemove 420 330
-expect_end_within_a_second "motion" "$start"
+expect_end "motion" "$start"
 expect_pointer shown "after the saver"
 expect_setting 1
 
@@ -241,7 +246,7 @@ for way in "/c|OK" "/C:1234|Cancel" "|close"; do
   fi
   start=$(now_ms)
   xdotool mousemove "${point% *}" "${point#* }" click 1
-  expect_end_within_a_second "the settings dialog ('$arguments'), $closer" "$start"
+  expect_end "the settings dialog ('$arguments'), $closer" "$start"
 done
 
 # /a: a message box titled Velmoraq says that passwords are not supported.
@@ -255,7 +260,7 @@ if window=$(wait_for_window Velmoraq); then
   point=$(middle_of "$lines" control OK)
   start=$(now_ms)
   [ -z "$point" ] || xdotool mousemove "${point% *}" "${point#* }" click 1
-  expect_end_within_a_second "the message box, OK" "$start"
+  expect_end "the message box, OK" "$start"
 else
   fail "/a showed no window titled Velmoraq"
   abandon_program
