@@ -18,10 +18,6 @@ enum class StartSwitch : std::uint8_t { Password, Settings, Preview, Saver };
 // order with single blanks. Text is UTF-8 throughout.
 std::string JoinArguments(const std::vector<std::string_view>& arguments);
 
-// The first `most` characters of UTF-8 text as code points. Each byte that does
-// not belong to a well-formed sequence becomes U+FFFD, so any bytes are some text.
-std::u32string DecodeUtf8(std::string_view text, std::size_t most);
-
 // The first two characters of the argument text (the whole text when shorter),
 // lower-case letters made upper-case by the platform's own case mapping.
 std::u32string SwitchOf(std::string_view argumentText, const std::function<char32_t(char32_t)>& upperCase);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "display/drawing_surface.h"
+#include "display/glyph_source.h"
+#include "display/pixel_buffer.h"
+#include "display/tracked_surface.h"
+
+// The drawing surface of every front end: 32-bit pixels (0x00RRGGBB) the size
+// of the screen at its density, which a window only copies. Boxes, lines and
+// points follow the shared pixel rules (display/pixel_rules.h), scaled to the
+// device; text is the glyph source's coverage, antialiased, only the strokes
+// painted.
+//
+// Everything outside what was drawn is black, in memory that costs nothing until
+// drawn on. A new size (a monitor resized or replaced, a host window resized) is
+// taken at the next clear: the match cycle clears only between games, so no game
+// is drawn across two sizes, and the next game chooses its origin for the new
+// size. Drawing colour and font size stay, as a clear leaves them.
+class PixelSurface final : public DrawingSurface {
+ public:
+  // Width and height in 96-dpi pixels; scale is device pixels per such pixel.
+  PixelSurface(GlyphSource& glyphs, int widthPx, int heightPx, double scale = 1.0);
+
+  void RequestSize(int widthPx, int heightPx, double scale = 1.0);
+
+  // The picture in device pixels, rows of DeviceWidth() pixels; null when there
+  // was no memory for it.
+  const std::uint32_t* Pixels() const { return buffer_.Pixels(); }
+  int DeviceWidth() const { return deviceWidth_; }
+  int DeviceHeight() const { return deviceHeight_; }
+  double Scale() const { return scale_; }
+  // The device pixels that cover this rectangle of 96-dpi pixels, within the picture.
+  PixelRect ToDevice(const PixelRect& area) const;
+  Colour PixelAt(int deviceX, int deviceY) const;
+  // How far a print of this UTF-8 text at the current font size reaches to the
+  // right of its text position, in 96-dpi pixels, the cell's margin included:
+  // for centring a caption.
+  int TextWidthPx(std::string_view text);
+
+  void ClearSurface() override;
+  void SetDrawingColour(Colour colour) override { drawingColour_ = colour; }
+  void SetFontSize(float points) override;
+  void FillBox(float x1, float y1, float x2, float y2, Colour colour) override;
+  void DrawLine(float x1, float y1, float x2, float y2) override;
+  void DrawLine(float x1, float y1, float x2, float y2, Colour colour) override;
+  void PlotPoint(float x, float y) override;
+  void PrintItems(std::initializer_list<PrintItem> items) override;
+  float ScreenWidthPx() const override { return static_cast<float>(widthPx_); }
+  float ScreenHeightPx() const override { return static_cast<float>(heightPx_); }
+
+ private:
+  struct Size {
+    int widthPx;
+    int heightPx;
+    double scale;
+    bool operator==(const Size&) const = default;
+  };
+
+  void Allocate(const Size& size);
+  int Device(int px) const;
+  void Fill(const PixelRect& device, Colour colour);
+  void Line(float x1, float y1, float x2, float y2, Colour colour);
+  void Blend(const GlyphImage& glyph, int penX, int baselineY, Colour colour);
+  const GlyphImage& Glyph(char32_t character);
+
+  GlyphSource& glyphs_;
+  FaceMetrics face_;
+  int widthPx_ = 1;
+  int heightPx_ = 1;
+  double scale_ = 1.0;
+  int deviceWidth_ = 1;
+  int deviceHeight_ = 1;
+  std::optional<Size> requested_;
+  PixelBuffer buffer_;
+  Colour drawingColour_{255, 255, 255};
+  float fontPoints_ = 12.0f;
+  int emDevicePx_ = 16;
+  int baseline_ = 0;  // below the text position, in 96-dpi pixels
+  int lineSpacing_ = 0;
+  // A move prints the same few dozen glyphs again and again; they are
+  // rasterised once per size.
+  std::unordered_map<char32_t, GlyphImage> glyphCache_;
+  float textX_ = 0.0f;
+  float textY_ = 0.0f;
+};

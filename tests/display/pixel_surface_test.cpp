@@ -1,0 +1,214 @@
+#include "display/pixel_surface.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "display/pixel_rules.h"
+
+namespace {
+
+constexpr Colour kRed{255, 0, 0};
+constexpr Colour kBlue{0, 0, 255};
+
+// Every character is a solid block half an em wide and as tall as the em's
+// ascent, standing on the baseline and one pixel right of the pen; '.' is a
+// single pixel of half coverage. Counts what it is asked for.
+class BlockGlyphs final : public GlyphSource {
+ public:
+  FaceMetrics Metrics() const override { return {.unitsPerEm = 1000, .typoAscender = 880, .lineHeightUnits = 1500}; }
+  GlyphImage Render(char32_t character, int emPx) override {
+    ++renders[{character, emPx}];
+    GlyphImage glyph;
+    glyph.advance = emPx;
+    if (character == U' ') return glyph;
+    if (character == U'.') {
+      glyph = {.left = 0, .top = 1, .width = 1, .height = 1, .advance = emPx, .coverage = {128}};
+      return glyph;
+    }
+    glyph.left = 1;
+    glyph.width = emPx / 2;
+    glyph.height = emPx * 880 / 1000;
+    glyph.top = glyph.height;
+    glyph.coverage.assign(static_cast<std::size_t>(glyph.width * glyph.height), 255);
+    return glyph;
+  }
+  std::map<std::pair<char32_t, int>, int> renders;
+};
+
+class PixelSurfaceTest : public testing::Test {
+ protected:
+  // The pixels of the picture in this colour.
+  int Count(const PixelSurface& s, Colour colour) const {
+    int n = 0;
+    for (int y = 0; y < s.DeviceHeight(); ++y) {
+      for (int x = 0; x < s.DeviceWidth(); ++x) n += s.PixelAt(x, y) == colour ? 1 : 0;
+    }
+    return n;
+  }
+  // The smallest rectangle holding every pixel of this colour.
+  PixelRect Bounds(const PixelSurface& s, Colour colour) const {
+    PixelRect r{s.DeviceWidth(), s.DeviceHeight(), 0, 0};
+    for (int y = 0; y < s.DeviceHeight(); ++y) {
+      for (int x = 0; x < s.DeviceWidth(); ++x) {
+        if (s.PixelAt(x, y) != colour) continue;
+        r = {std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1), std::max(r.bottom, y + 1)};
+      }
+    }
+    return r;
+  }
+
+  BlockGlyphs glyphs;
+};
+
+// Boxes include their far edges, scaled to the device with the same rounding
+// for every edge, so boxes that touch in 96-dpi pixels touch on any device.
+TEST_F(PixelSurfaceTest, BoxesCoverTheirCornersAtEveryScale) {
+  struct Case {
+    double scale;
+    PixelRect device;
+  };
+  for (const Case& c : {Case{1.0, {10, 20, 15, 24}}, Case{2.0, {20, 40, 30, 48}}, Case{1.5, {15, 30, 23, 36}}}) {
+    SCOPED_TRACE(c.scale);
+    PixelSurface surface(glyphs, 100, 80, c.scale);
+    surface.FillBox(10.7f, 20.2f, 14.0f, 23.9f, kRed);
+    EXPECT_EQ(Bounds(surface, kRed), c.device);
+    EXPECT_EQ(Count(surface, kRed), c.device.Width() * c.device.Height());
+  }
+  PixelSurface surface(glyphs, 100, 80, 1.5);
+  surface.FillBox(0, 0, 10, 9, kRed);
+  surface.FillBox(11, 0, 20, 9, kBlue);
+  EXPECT_EQ(Bounds(surface, kRed).right, Bounds(surface, kBlue).left) << "a seam or an overlap";
+  EXPECT_EQ(Count(surface, kRed) + Count(surface, kBlue), Bounds(surface, kBlue).right * 15);
+}
+
+TEST_F(PixelSurfaceTest, LinesStopShortOfTheirSecondEndInTheirOwnColourOrTheDrawingOne) {
+  PixelSurface surface(glyphs, 50, 50);
+  surface.SetDrawingColour(kBlue);
+  surface.DrawLine(5, 5, 15, 5, kRed);
+  EXPECT_EQ(Bounds(surface, kRed), (PixelRect{5, 5, 15, 6}));
+  surface.DrawLine(20, 30, 20, 10);
+  EXPECT_EQ(Bounds(surface, kBlue), (PixelRect{20, 11, 21, 31}));
+  surface.DrawLine(40, 40, 40, 40, kRed);
+  EXPECT_EQ(Count(surface, kRed), 10) << "a line of no length painted";
+  // A slanted line paints its pixels but not its last one.
+  PixelSurface slanted(glyphs, 50, 50);
+  slanted.DrawLine(0, 0, 10, 5, kRed);
+  EXPECT_EQ(Count(slanted, kRed), 10);
+  EXPECT_EQ(slanted.PixelAt(10, 5), kBlack);
+}
+
+// What lies off the surface is clipped; nothing there may crash the saver, not
+// even a coordinate that is no number.
+TEST_F(PixelSurfaceTest, DrawingOffTheSurfaceIsClipped) {
+  PixelSurface surface(glyphs, 40, 30, 2.0);
+  surface.SetDrawingColour(kRed);
+  surface.FillBox(-1e30f, -5, 5, 1e30f, kRed);
+  EXPECT_EQ(Bounds(surface, kRed), (PixelRect{0, 0, 12, 60}));
+  surface.PlotPoint(1e9f, -1e9f);
+  surface.PrintItems({"先手"});
+  surface.PlotPoint(std::numeric_limits<float>::quiet_NaN(), 70);
+  surface.PrintItems({12345});
+  surface.PlotPoint(35, 25);
+  surface.PrintItems({"先手後手先手後手"});  // runs past the right and bottom edges
+  EXPECT_EQ(surface.PixelAt(79, 59), kRed);
+}
+
+TEST_F(PixelSurfaceTest, APointIsOnePixelAndWhereTheNextPrintStarts) {
+  PixelSurface surface(glyphs, 100, 60);
+  surface.SetDrawingColour(kRed);
+  surface.SetFontSize(17.0f);  // an em of 23 pixels
+  surface.PlotPoint(30.5f, 10.5f);
+  EXPECT_EQ(Count(surface, kRed), 1);
+  EXPECT_EQ(surface.PixelAt(30, 10), kRed);
+  surface.PrintItems({"先"});
+  // The cell's margin of one pixel at the left; the baseline one pixel below
+  // the em's ascent of 20 (880 / 1000 of 23).
+  const int baseline = 10 + kCellMarginPx + EmAscentPixels(23, 880, 1000);
+  EXPECT_EQ(Bounds(surface, kRed), (PixelRect{30, 10, 30 + kCellMarginPx + 1 + 11, baseline}));
+  EXPECT_EQ(baseline, 31);
+}
+
+// Only the strokes are painted: full coverage is exactly the drawing colour,
+// partial coverage mixes with what was beneath, and the rest keeps it.
+TEST_F(PixelSurfaceTest, TextMixesItsEdgesWithWhatLiesBeneath) {
+  PixelSurface surface(glyphs, 100, 60);
+  surface.FillBox(0, 0, 99, 59, kBlue);
+  surface.SetDrawingColour(kRed);
+  surface.SetFontSize(17.0f);
+  surface.PlotPoint(10, 10);
+  surface.PrintItems({"a."});
+  EXPECT_EQ(surface.PixelAt(12, 20), kRed);
+  // '.' stands one em on, its one pixel just above the baseline.
+  EXPECT_EQ(surface.PixelAt(10 + kCellMarginPx + 23, 30), (Colour{128, 0, 127}));
+  EXPECT_EQ(surface.PixelAt(12 + 11, 20), kBlue) << "the text painted its background";
+}
+
+TEST_F(PixelSurfaceTest, NumbersPrintWithTheirBlanksAndTheNextLineStartsAtTheLeft) {
+  PixelSurface surface(glyphs, 300, 100);
+  surface.SetDrawingColour(kRed);
+  surface.SetFontSize(17.0f);
+  surface.PlotPoint(50, 10);
+  surface.PrintItems({7, "歩"});  // " 7 歩": blocks at the second and fourth ems
+  EXPECT_EQ(Bounds(surface, kRed), (PixelRect{50, 10, 50 + kCellMarginPx + 3 * 23 + 1 + 11, 31}));
+  surface.PrintItems({"x"});  // no point before it: the line under the last, at x = 0
+  const int lineSpacing = 35;  // 1500 / 1000 of 23, rounded
+  EXPECT_EQ(surface.PixelAt(2, 10 + lineSpacing + 1 + 20 - 1), kRed);
+  EXPECT_EQ(surface.TextWidthPx(" 7 歩"), kCellMarginPx + 4 * 23);
+}
+
+// At twice the density the glyphs are rasterised at twice the em, not stretched,
+// and come from the glyph source once per character and size.
+TEST_F(PixelSurfaceTest, GlyphsAreRasterisedAtTheDeviceSizeOnce) {
+  PixelSurface surface(glyphs, 100, 60, 2.0);
+  surface.SetDrawingColour(kRed);
+  surface.SetFontSize(17.0f);
+  for (int i = 0; i < 3; ++i) {
+    surface.PlotPoint(10, 10);
+    surface.PrintItems({"先先"});
+  }
+  EXPECT_EQ(glyphs.renders, (std::map<std::pair<char32_t, int>, int>{{{U'先', 46}, 1}}));
+  // The glyph stands on the baseline at twice 31 and is 40 device pixels tall
+  // (880 / 1000 of 46), not twice the 20 of its 96-dpi size rounded.
+  for (const auto& [y, inked] : {std::pair{21, false}, {22, true}, {61, true}, {62, false}}) {
+    EXPECT_EQ(surface.PixelAt(30, y) == kRed, inked) << "row " << y;
+  }
+  surface.SetFontSize(12.0f);
+  surface.PlotPoint(10, 10);
+  surface.PrintItems({"先"});
+  EXPECT_EQ(glyphs.renders.size(), 2u);
+}
+
+// A clear paints all black and moves the text position home; colour and font
+// size stay. A new size waits for it, so no game is drawn across two sizes.
+TEST_F(PixelSurfaceTest, ANewSizeIsTakenAtTheNextClear) {
+  PixelSurface surface(glyphs, 100, 60);
+  surface.SetDrawingColour(kRed);
+  surface.SetFontSize(17.0f);
+  surface.FillBox(0, 0, 99, 59, kBlue);
+  surface.RequestSize(200, 120, 2.0);
+  EXPECT_EQ(surface.ScreenWidthPx(), 100.0f);
+  EXPECT_EQ(surface.DeviceWidth(), 100);
+  surface.PlotPoint(5, 5);
+  EXPECT_EQ(surface.PixelAt(5, 5), kRed);
+
+  surface.ClearSurface();
+  EXPECT_EQ(surface.ScreenWidthPx(), 200.0f);
+  EXPECT_EQ(surface.ScreenHeightPx(), 120.0f);
+  EXPECT_EQ(surface.DeviceWidth(), 400);
+  EXPECT_EQ(surface.DeviceHeight(), 240);
+  EXPECT_EQ(Count(surface, kBlack), 400 * 240);
+  surface.PrintItems({"先"});  // from (0, 0), in the kept colour, at the kept size
+  EXPECT_EQ(Bounds(surface, kRed), (PixelRect{3, 2, 26, 42}));
+
+  // Asking for the size it has, after another, leaves it as it is.
+  surface.RequestSize(300, 300);
+  surface.RequestSize(200, 120, 2.0);
+  surface.ClearSurface();
+  EXPECT_EQ(surface.DeviceWidth(), 400);
+  EXPECT_EQ(Count(surface, kBlack), 400 * 240);
+}
+
+}  // namespace
