@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "engine/program_texts.h"
+
 namespace {
 
 // A square's glyph is printed two pixels inside the square's top-left grid corner;
@@ -39,9 +41,9 @@ void Line(DrawingSurface& surface, LayoutOrigin o, int a1, int b1, int a2, int b
 std::string_view SideLabel(Side side) {
   switch (side) {
     case Side::Sente:
-      return "先手";
+      return texts::kSente;
     case Side::Gote:
-      return "後手";
+      return texts::kGote;
   }
   std::abort();
 }
@@ -49,9 +51,9 @@ std::string_view SideLabel(Side side) {
 std::string_view WinnerLabel(Side side) {
   switch (side) {
     case Side::Sente:
-      return "先手の勝ち";
+      return texts::kSenteWins;
     case Side::Gote:
-      return "後手の勝ち";
+      return texts::kGoteWins;
   }
   std::abort();
 }
@@ -69,7 +71,7 @@ void DrawHand(DrawingSurface& surface, LayoutOrigin o, const HandList& hand, int
 
 void DrawHeader(DrawingSurface& surface, LayoutOrigin origin, std::int64_t gameCounter, std::int64_t senteWins,
                 std::int64_t goteWins) {
-  PrintAt(surface, origin, 0, 0, {gameCounter, "先手", senteWins, "後手", goteWins});
+  PrintAt(surface, origin, 0, 0, {gameCounter, texts::kSente, senteWins, texts::kGote, goteWins});
 }
 
 void DrawBoardFrame(DrawingSurface& surface, LayoutOrigin origin) {
@@ -111,7 +113,7 @@ void DrawPosition(DrawingSurface& surface, LayoutOrigin origin, const EngineStat
 
 void DrawMoveNumber(DrawingSurface& surface, LayoutOrigin origin, std::int64_t moveNumber) {
   Erase(surface, origin, 238, 0, 340, 30);
-  PrintAt(surface, origin, 240, 0, {"第", moveNumber, "手"});
+  PrintAt(surface, origin, 240, 0, {texts::kMoveNumberBefore, moveNumber, texts::kMoveNumberAfter});
 }
 
 void DrawSideToMove(DrawingSurface& surface, LayoutOrigin origin, Side side) {
@@ -131,6 +133,6 @@ void DrawFinalMove(DrawingSurface& surface, LayoutOrigin origin, Move move, cons
 }
 
 void DrawResult(DrawingSurface& surface, LayoutOrigin origin, std::int64_t moveNumber, Side winner) {
-  PrintAt(surface, origin, 350, 90, {"以上", moveNumber, "手を持ちまして"});
+  PrintAt(surface, origin, 350, 90, {texts::kResultBefore, moveNumber, texts::kResultAfter});
   PrintAt(surface, origin, 600, 90, {WinnerLabel(winner)});
 }

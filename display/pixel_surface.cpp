@@ -90,13 +90,13 @@ void PixelSurface::SetFontSize(float points) {
   // size rather than stretched.
   const int emPx = FontPixelSize(points);
   emDevicePx_ = std::max(1, static_cast<int>(std::lround(emPx * scale_)));
-  // The character cell is the em box with a one-pixel margin at its top and
-  // left, as the old bitmap faces had: the strokes of a glyph printed at a
-  // square's text position then stay inside the square's erase box.
-  baseline_ = kCellMarginPx + EmAscentPixels(emPx, face_.typoAscender, face_.unitsPerEm);
   lineSpacing_ = face_.unitsPerEm > 0
                      ? static_cast<int>(std::lround(static_cast<double>(face_.lineHeightUnits) * emPx / face_.unitsPerEm))
                      : emPx;
+  // The character cell is the em box with a one-pixel margin at its top and
+  // left, as the old bitmap faces had: the strokes of a glyph printed at a
+  // square's text position then stay inside the square's erase box.
+  deviceAscent_ = EmAscentPixels(emDevicePx_, face_.typoAscender, face_.unitsPerEm);
   glyphCache_.clear();
 }
 
@@ -192,7 +192,10 @@ int PixelSurface::TextWidthPx(std::string_view text) {
 void PixelSurface::PrintItems(std::initializer_list<PrintItem> items) {
   const std::u32string text = DecodeUtf8(FormatPrintItems(items));
   int penX = Device(ToPixel(textX_) + kCellMarginPx);
-  const int baselineY = Device(ToPixel(textY_) + baseline_);
+  // The baseline sits the ascent of the em the glyphs are rasterised at below
+  // the cell's top: at a density like 1.25, where that em was rounded up, the
+  // 96-dpi ascent scaled would stand the glyphs a pixel above their erase box.
+  const int baselineY = Device(ToPixel(textY_) + kCellMarginPx) + deviceAscent_;
   for (const char32_t character : text) {
     const GlyphImage& glyph = Glyph(character);
     Blend(glyph, penX, baselineY, drawingColour_);

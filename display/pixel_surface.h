@@ -80,7 +80,7 @@ class PixelSurface final : public DrawingSurface {
   Colour drawingColour_{255, 255, 255};
   float fontPoints_ = 12.0f;
   int emDevicePx_ = 16;
-  int baseline_ = 0;  // below the text position, in 96-dpi pixels
+  int deviceAscent_ = 0;  // of the em the glyphs are rasterised at
   int lineSpacing_ = 0;
   // A move prints the same few dozen glyphs again and again; they are
   // rasterised once per size.

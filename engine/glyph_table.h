@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/program_texts.h"
 #include "engine/types.h"
 
 // Pieces exist only as glyphs. A cell holds a Glyph code that stands for exactly
@@ -22,15 +23,14 @@ struct GlyphTable {
 
 inline constexpr GlyphTable kGlyphTable{{{
     {"", "", "", "", "", ""},
-    {"", "香", "強", "き", "キ", ""},
-    {"", "桂", "系", "け", "ケ", ""},
-    {"", "銀", "吟", "ぎ", "ギ", ""},
-    // Golds and kings never promote; the placeholders only fill rows 3 and 4.
-    {"", "金", "緊", "#%", "#1", ""},
-    {"", "王", "凹", "@@", "$2", ""},
-    {"", "角", "画", "馬", "午", ""},
-    {"", "飛", "火", "龍", "流", ""},
-    {"", "歩", "符", "と", "ト", ""},
+    {"", texts::kSenteLance, texts::kGoteLance, texts::kSentePromotedLance, texts::kGotePromotedLance, ""},
+    {"", texts::kSenteKnight, texts::kGoteKnight, texts::kSentePromotedKnight, texts::kGotePromotedKnight, ""},
+    {"", texts::kSenteSilver, texts::kGoteSilver, texts::kSentePromotedSilver, texts::kGotePromotedSilver, ""},
+    {"", texts::kSenteGold, texts::kGoteGold, texts::kSentePromotedGold, texts::kGotePromotedGold, ""},
+    {"", texts::kSenteKing, texts::kGoteKing, texts::kSentePromotedKing, texts::kGotePromotedKing, ""},
+    {"", texts::kSenteBishop, texts::kGoteBishop, texts::kSentePromotedBishop, texts::kGotePromotedBishop, ""},
+    {"", texts::kSenteRook, texts::kGoteRook, texts::kSentePromotedRook, texts::kGotePromotedRook, ""},
+    {"", texts::kSentePawn, texts::kGotePawn, texts::kSentePromotedPawn, texts::kGotePromotedPawn, ""},
 }}};
 
 constexpr Glyph GlyphAt(PieceKind kind, int row) {

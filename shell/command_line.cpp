@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "display/text_format.h"
+#include "engine/program_texts.h"
 
 namespace Module1 {
 
@@ -39,7 +40,7 @@ void ProgramStart(StartPlatform& platform) {
       SwitchOf(platform.ArgumentText(), [&platform](char32_t c) { return platform.UpperCase(c); });
   switch (ClassifySwitch(switchText)) {
     case StartSwitch::Password:
-      platform.ShowMessageBox(kPasswordMessage, kProgramTitle);
+      platform.ShowMessageBox(texts::kPasswordMessage, texts::kProgramTitle);
       platform.EndProgram();
       return;
     case StartSwitch::Settings:

@@ -8,10 +8,6 @@
 
 namespace Module1 {
 
-inline constexpr char kProgramTitle[] = "Velmoraq";
-// Ends in plain ASCII "m(_ _)m", not in full-width forms.
-inline constexpr char kPasswordMessage[] = "パスワードには対応していませんm(_ _)m";
-
 enum class StartSwitch : std::uint8_t { Password, Settings, Preview, Saver };
 
 // Where the desktop hands the arguments over one by one, they are joined in

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/program_texts.h"
+
 // The settings dialog of a saver that has none, as every front end builds it:
 // pixels at 96 dots per inch (the layout's twips, 15 to a pixel) inside the
 // dialog's client area.
 namespace settings_dialog {
 
-inline constexpr std::string_view kTitle = "設定";
+inline constexpr std::string_view kTitle = texts::kSettingsTitle;
 inline constexpr int kInnerWidth = 340;
 inline constexpr int kInnerHeight = 246;
 
@@ -25,11 +27,11 @@ struct Control {
 
 // In the order they are drawn, top to bottom.
 inline constexpr std::array<Control, 5> kControls{{
-    {"Label2", ControlKind::Label, "Velmoraq", 56, 8, 185, 49, 3},
-    {"Label1", ControlKind::Label, "設定はありません。", 104, 88, 169, 25, 2},
-    {"Label3", ControlKind::Label, "Ordavin", 144, 136, 121, 33, 4},
-    {"Command1", ControlKind::PushButton, "OK", 120, 192, 73, 25, 0},
-    {"Command2", ControlKind::PushButton, "Cancel", 216, 192, 81, 25, 1},
+    {"Label2", ControlKind::Label, texts::kProgramTitle, 56, 8, 185, 49, 3},
+    {"Label1", ControlKind::Label, texts::kNoSettings, 104, 88, 169, 25, 2},
+    {"Label3", ControlKind::Label, texts::kCreditLine, 144, 136, 121, 33, 4},
+    {"Command1", ControlKind::PushButton, texts::kOkCaption, 120, 192, 73, 25, 0},
+    {"Command2", ControlKind::PushButton, texts::kCancelCaption, 216, 192, 81, 25, 1},
 }};
 
 }  // namespace settings_dialog

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/win32/picture_copy.h"
 #include "platform/win32/process_life.h"
 
 namespace {
@@ -30,11 +31,19 @@ int WidthOf(const RECT& r) { return r.right - r.left; }
 
 int HeightOf(const RECT& r) { return r.bottom - r.top; }
 
+// The device pixels that hold everything drawn in this area of 96-dpi pixels:
+// a glyph's edges may fall on a device pixel that the area covers only in part.
+RECT DeviceArea(const PixelRect& area, double scale) {
+  if (area.IsEmpty()) return RECT{};
+  return RECT{static_cast<LONG>(std::floor(area.left * scale)), static_cast<LONG>(std::floor(area.top * scale)),
+              static_cast<LONG>(std::ceil(area.right * scale)), static_cast<LONG>(std::ceil(area.bottom * scale))};
+}
+
 }  // namespace
 
 SaverWindow::SaverWindow(Pacing pacing)
     : monitor_(PrimaryMonitor()),
-      surface_(Logical(WidthOf(monitor_.rect), monitor_.dpi), Logical(HeightOf(monitor_.rect), monitor_.dpi),
+      surface_(glyphs_, Logical(WidthOf(monitor_.rect), monitor_.dpi), Logical(HeightOf(monitor_.rect), monitor_.dpi),
                ScaleOf(monitor_)),
       tracked_(surface_),
       pump_(
@@ -104,10 +113,18 @@ int SaverWindow::SystemParametersInfoA(std::uint32_t action, std::int32_t param,
   // The session turns the setting off as it ends. On a real desktop that would
   // switch the user's screen saver off for the rest of the session, so the
   // setting gets back the value it had before the saver started instead.
-  if (action == kSpiSetScreenSaveActive && param == 0 && activeBefore_) {
-    return ::SystemParametersInfoA(action, static_cast<UINT>(*activeBefore_), const_cast<void*>(pvParam), winIni);
+  const UINT value = action == kSpiSetScreenSaveActive && param == 0 && activeBefore_
+                         ? static_cast<UINT>(*activeBefore_)
+                         : static_cast<UINT>(param);
+  const int done = ::SystemParametersInfoA(action, value, const_cast<void*>(pvParam), winIni);
+  if (action == kSpiSetScreenSaveActive) {
+    // Wine keeps the setting in the X server, and the change waits in a buffer
+    // that ending the program right after it may drop; reading the setting
+    // back sends it.
+    BOOL active = FALSE;
+    ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
   }
-  return ::SystemParametersInfoA(action, static_cast<UINT>(param), const_cast<void*>(pvParam), winIni);
+  return done;
 }
 
 int SaverWindow::ShowCursor(std::int32_t show) { return ::ShowCursor(show); }
@@ -145,9 +162,7 @@ void SaverWindow::FollowMonitors() {
 void SaverWindow::InvalidateChanged() {
   const PixelRect area = tracked_.TakeChangedArea();
   if (area.IsEmpty() || primary_ == nullptr) return;
-  const double scale = surface_.Scale();
-  const RECT device{static_cast<LONG>(std::floor(area.left * scale)), static_cast<LONG>(std::floor(area.top * scale)),
-                    static_cast<LONG>(std::ceil(area.right * scale)), static_cast<LONG>(std::ceil(area.bottom * scale))};
+  const RECT device = DeviceArea(area, surface_.Scale());
   InvalidateRect(primary_, &device, FALSE);
   stats_.FramePosted();
 }
@@ -181,7 +196,7 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(window, &paint);
-        surface_.CopyTo(dc, paint.rcPaint);
+        CopyPicture(dc, paint.rcPaint, surface_, DeviceArea(tracked_.DrawnArea(), surface_.Scale()));
         EndPaint(window, &paint);
         stats_.FrameShown();
       }

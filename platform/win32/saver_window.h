@@ -7,8 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "display/pixel_surface.h"
 #include "display/tracked_surface.h"
-#include "platform/win32/gdi_surface.h"
+#include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/monitors.h"
 #include "shell/saver_session.h"
@@ -40,7 +41,7 @@ class SaverWindow final : public SaverDesktop {
 
   HWND Handle() const { return primary_; }
   const std::vector<HWND>& Covers() const { return covers_; }
-  const GdiSurface& Surface() const { return surface_; }
+  const PixelSurface& Surface() const { return surface_; }
   std::int16_t StopFlagValue() const { return stopFlag_.Value(); }
 
  private:
@@ -53,7 +54,8 @@ class SaverWindow final : public SaverDesktop {
 
   StopFlag stopFlag_;
   MonitorArea monitor_;  // the primary one, where the match plays
-  GdiSurface surface_;
+  GdiGlyphs glyphs_;
+  PixelSurface surface_;
   TrackedSurface tracked_;
   MessagePump pump_;
   SaverSession session_;

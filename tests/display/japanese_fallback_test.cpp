@@ -9,10 +9,14 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <string>
+#include <string_view>
 
+#include "engine/program_texts.h"
 #include "platform/qt/japanese_font.h"
 
 namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QGuiApplication& AppWithoutJapaneseFonts() {
   static int argc = 1;
@@ -54,7 +58,7 @@ std::vector<QString> FamiliesUsedFor(const QString& text) {
 
 TEST(JapaneseFont, EveryWindowFallsBackToItWhenTheSystemHasNoJapanese) {
   AppWithoutJapaneseFonts();
-  const QString japanese = QString::fromUtf8("パスワードには対応していませんm(_ _)m");
+  const QString japanese = FromUtf8(texts::kPasswordMessage);
   // Without it the desktop's face has no Japanese at all.
   {
     QTextLayout layout(japanese, QGuiApplication::font());
@@ -70,9 +74,9 @@ TEST(JapaneseFont, EveryWindowFallsBackToItWhenTheSystemHasNoJapanese) {
 
   const QString family = RegisterJapaneseFont();
   ASSERT_FALSE(family.isEmpty());
-  for (const char* text :
-       {"設定", "設定はありません。", "パスワードには対応していませんm(_ _)m", "以上 57 手を持ちまして"}) {
-    const std::vector<QString> families = FamiliesUsedFor(QString::fromUtf8(text));
+  for (const std::string_view text : {texts::kSettingsTitle, texts::kNoSettings, texts::kPasswordMessage,
+                                      texts::kResultBefore, texts::kResultAfter}) {
+    const std::vector<QString> families = FamiliesUsedFor(FromUtf8(text));
     EXPECT_NE(std::find(families.begin(), families.end(), family), families.end()) << text;
   }
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/program_texts.h"
 #include "shell/command_line.h"
 
 namespace {
@@ -66,7 +67,7 @@ Trace Expected(std::string_view text) {
     switch (text[1]) {
       case 'a':
       case 'A':
-        return with({std::string("box ") + Module1::kProgramTitle + ": " + Module1::kPasswordMessage, "end"});
+        return with({"box " + std::string(texts::kProgramTitle) + ": " + std::string(texts::kPasswordMessage), "end"});
       case 'c':
       case 'C':
         return with({"dialog"});

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <memory>
+
+#include "shell/push_buttons.h"
+
+class DrawnDialog;
+class X11Connection;
+class X11Picture;
+struct _XCBKeySymbols;
+
+// What a key does in a drawn dialog, from its keysym (the key's unshifted
+// symbol) and whether Shift is down. ISO_Left_Tab is Shift+Tab on keyboards
+// that report it so.
+struct DialogKeyPress {
+  DialogKey key = DialogKey::Other;
+  bool shift = false;
+  bool operator==(const DialogKeyPress&) const = default;
+};
+DialogKeyPress DialogKeyOf(xcb_keysym_t keysym, bool shiftDown);
+
+// A drawn dialog (the settings dialog, the message box) as a top-level X window
+// that the window manager frames and places: its title, a fixed size, a close
+// button but no minimise or maximise, a dialog's window type, modal when it is
+// a box the program waits on. Keys, the primary button and the close button
+// reach the dialog; its picture is shown on every exposure and after every
+// change.
+class DialogWindow {
+ public:
+  enum class Modality : std::uint8_t { Modeless, Modal };
+
+  DialogWindow(X11Connection& connection, DrawnDialog& dialog, Modality modality);
+  ~DialogWindow();
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  void Show();
+  void Hide();
+  // Takes the events of this window; ignores the rest.
+  void Handle(const xcb_generic_event_t& event);
+
+ private:
+  void Repaint();
+  void Answer(bool changed);
+
+  X11Connection& x_;
+  DrawnDialog& dialog_;
+  xcb_window_t window_;
+  std::unique_ptr<X11Picture> picture_;
+  _XCBKeySymbols* keySymbols_;
+  xcb_atom_t protocols_;
+  xcb_atom_t deleteWindow_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "display/glyph_source.h"
+#include "display/match_cycle.h"
+#include "display/paced_pump.h"
+#include "display/pixel_surface.h"
+#include "display/tracked_surface.h"
+#include "shell/saver_session.h"
+
+// A surface's size in 96-dpi pixels and its scale, device pixels per such pixel.
+struct SurfaceSize {
+  int widthPx = 1;
+  int heightPx = 1;
+  double scale = 1.0;
+  bool operator==(const SurfaceSize&) const = default;
+};
+
+// The surface for a window of this many device pixels. Rounded down, so the
+// surface never reaches past the window: a board placed to fit the surface
+// fits the window.
+SurfaceSize SurfaceForWindow(int deviceWidth, int deviceHeight, double scale);
+
+// The saver's drawing and pacing, wired in this one place for every front end
+// that draws into pixels. The match draws on the pixel surface; the tracked
+// surface remembers where; before each of its dispatches the pump runs
+// showChanged, which puts that part on the screen, and it paces the cycle; the
+// session runs the saver window's handlers on top. Nothing here knows the
+// window system: the front end makes the pump and shows the pixels.
+struct SaverParts {
+  using PumpMaker = std::function<std::unique_ptr<PacedPump>(
+      const StopFlag& stopFlag, std::function<void()> beforeDispatch, std::function<std::uint64_t()> drawingCount)>;
+
+  SaverParts(SaverDesktop& desktop, GlyphSource& glyphs, SurfaceSize size, std::function<void()> showChanged,
+             const PumpMaker& makePump, Pacing pacing = {});
+  SaverParts(const SaverParts&) = delete;
+  SaverParts& operator=(const SaverParts&) = delete;
+
+  StopFlag stopFlag;
+  PixelSurface surface;
+  TrackedSurface tracked;
+  std::unique_ptr<PacedPump> pump;
+  SaverSession session;
+};

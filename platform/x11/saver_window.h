@@ -1,0 +1,80 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "display/glyph_source.h"
+#include "platform/posix/termination_signals.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/saver_parts.h"
+#include "platform/x11/x11_events.h"
+#include "shell/saver_session.h"
+#include "shell/saver_stats.h"
+
+class X11Connection;
+class X11Picture;
+
+// The saver's windows on X11 (Form1): a black override-redirect window over the
+// primary monitor, where the match plays, and a black cover over every other
+// monitor. The keyboard and the pointer are grabbed for the saver window, so key
+// presses, clicks and motions anywhere go to the session's handlers, motions in
+// the saver window's coordinates. Monitors plugged in, taken away or resized
+// are followed: the windows at once, the picture from the next game on.
+class SaverWindow final : public SaverDesktop {
+ public:
+  SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
+  ~SaverWindow() override;
+  SaverWindow(const SaverWindow&) = delete;
+  SaverWindow& operator=(const SaverWindow&) = delete;
+
+  // The saver's main routine: shows the windows, plays until stopped, ends the
+  // program.
+  void Run();
+
+  void ShowWindow() override;
+  void RefreshWindow() override;
+  void HideWindow() override;
+  int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
+                            std::uint32_t winIni) override;
+  int ShowCursor(std::int32_t show) override;
+  [[noreturn]] void EndProgram() override;
+
+ private:
+  struct Cover {
+    PixelRect area;
+    xcb_window_t window;
+  };
+
+  xcb_window_t MakeWindow(const PixelRect& area);
+  void Handle(const xcb_generic_event_t& event);
+  void FollowMonitors();
+  void GrabInput();
+  void ShowChanged();
+  void ShowArea(const PixelRect& deviceArea);
+  void PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY);
+  xcb_cursor_t PointerCursor() const;
+  void Unload();
+
+  X11Connection& x_;
+  MonitorWatch monitors_;
+  MonitorPlan plan_;
+  double scale_;
+  X11Events events_;
+  SaverParts parts_;
+  std::optional<TerminationSignals> signals_;
+  SaverStats stats_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  std::unique_ptr<X11Picture> picture_;
+  std::vector<Cover> covers_;
+  xcb_cursor_t invisible_ = XCB_CURSOR_NONE;
+  // The desktop counts ShowCursor's calls; the pointer shows while the count is
+  // zero or more.
+  int pointerCount_ = 0;
+  bool keyboardGrabbed_ = false;
+  bool pointerGrabbed_ = false;
+  bool monitorsChanged_ = false;
+};

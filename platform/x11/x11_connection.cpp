@@ -1,0 +1,73 @@
+#include "platform/x11/x11_connection.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/posix/end_program.h"
+
+namespace {
+
+std::string DisplayName() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr ? display : "";
+}
+
+std::string WhyNoConnection(int error, int screenNumber) {
+  const std::string display = DisplayName();
+  switch (error) {
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return display.empty() ? "no X display to show on: DISPLAY is not set"
+                             : "DISPLAY names no X display: \"" + display + "\"";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "the X display " + display + " has no screen " + std::to_string(screenNumber);
+    case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+    case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+    case XCB_CONN_CLOSED_FDPASSING_FAILED:
+      return "cannot talk to the X display " + display + " (xcb error " + std::to_string(error) + ")";
+    default:
+      // A server that is not there and one that refuses us look alike to xcb.
+      return "cannot open the X display " + display + ": no server there, or it refused the connection";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
+  int screenNumber = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+  if (const int failure = xcb_connection_has_error(c); failure != 0) {
+    error = WhyNoConnection(failure, screenNumber);
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  // xcb writes with plain writev: once the server is gone, a write would end
+  // the process by SIGPIPE before the connection could report what happened.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<X11Connection> connection(new X11Connection);
+  connection->connection_ = c;
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
+  connection->screen_ = it.data;
+  return connection;
+}
+
+X11Connection::~X11Connection() { xcb_disconnect(connection_); }
+
+xcb_atom_t X11Connection::Atom(const char* name) const {
+  const XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  if (!reply) {
+    EndIfBroken();
+    return XCB_ATOM_NONE;
+  }
+  return reply->atom;
+}
+
+void X11Connection::EndIfBroken() const {
+  if (xcb_connection_has_error(connection_) != 0) EndOnLostConnection();
+}
+
+void EndOnLostConnection() { EndWithMessage("the connection to the X server broke", 1); }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// A reply of xcb, freed however the caller leaves.
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using XReply = std::unique_ptr<T, FreeReply>;
+
+// The program's connection to the X server, and what every window of it needs:
+// the screen, atoms by name, and the one way a broken connection ends the
+// program. All talk to X goes through the connection this holds; the rest of
+// the front end sees windows and plain rectangles.
+class X11Connection {
+ public:
+  // The display in DISPLAY, and its screen. Null, with a one-line reason in
+  // error, when there is no display to connect to or it refuses us.
+  static std::unique_ptr<X11Connection> Open(std::string& error);
+  ~X11Connection();
+  X11Connection(const X11Connection&) = delete;
+  X11Connection& operator=(const X11Connection&) = delete;
+
+  xcb_connection_t* Get() const { return connection_; }
+  const xcb_screen_t& Screen() const { return *screen_; }
+  xcb_window_t Root() const { return screen_->root; }
+  // Readable when the server has sent something.
+  int Fd() const { return xcb_get_file_descriptor(connection_); }
+
+  // The atom of that name, made when the server has none yet; XCB_ATOM_NONE
+  // when the server does not answer. Asks the server and waits.
+  xcb_atom_t Atom(const char* name) const;
+
+  // A request whose reply came back null either failed on its own or found the
+  // connection gone; in the second case the program ends here.
+  void EndIfBroken() const;
+
+ private:
+  X11Connection() = default;
+
+  xcb_connection_t* connection_ = nullptr;
+  const xcb_screen_t* screen_ = nullptr;
+};
+
+// One line on stderr, status 1: the server that held our windows and grabs is
+// gone, so nothing is left to restore.
+[[noreturn]] void EndOnLostConnection();

@@ -1,0 +1,92 @@
+#include "platform/x11/x11_events.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "platform/posix/termination_signals.h"
+#include "platform/x11/x11_connection.h"
+
+namespace {
+
+// One handler that fails must not cost the events after it, nor unwind into
+// the loop that waits.
+template <typename Call>
+void Guarded(const Call& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velmoraq: event handling failed: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "velmoraq: event handling failed\n");
+  }
+}
+
+}  // namespace
+
+X11Events::X11Events(X11Connection& connection, Handler handler)
+    : connection_(connection), handler_(std::move(handler)) {}
+
+void X11Events::SetTimer(Clock::time_point when, std::function<void()> due) {
+  timerAt_ = when;
+  timerDue_ = std::move(due);
+}
+
+void X11Events::Handle(xcb_generic_event_t* event) {
+  Guarded([&] { handler_(*event); });
+  std::free(event);
+}
+
+void X11Events::DispatchPending() {
+  if (signals_ != nullptr) signals_->Drain();
+  // Reads what the socket holds as well as what replies queued on the way.
+  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Get())) Handle(event);
+  // No event may also mean that the connection has just broken.
+  connection_.EndIfBroken();
+  if (timerAt_ && Clock::now() >= *timerAt_) {
+    timerAt_.reset();
+    // The timer may set itself again from inside.
+    const std::function<void()> due = std::move(timerDue_);
+    if (due) Guarded(due);
+  }
+  if (after_) Guarded(after_);
+}
+
+void X11Events::Wait(std::optional<std::chrono::nanoseconds> most) {
+  // A handler that waited for a reply may have left events in xcb's queue,
+  // where the socket no longer shows them.
+  if (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Get())) {
+    Handle(event);
+    DispatchPending();
+    return;
+  }
+  if (timerAt_) {
+    const auto untilTimer = std::max(std::chrono::nanoseconds(0), *timerAt_ - Clock::now());
+    most = most ? std::min(*most, untilTimer) : untilTimer;
+  }
+  // Anything the handlers asked of the server goes out before we sleep.
+  xcb_flush(connection_.Get());
+  pollfd fds[2] = {{connection_.Fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+  nfds_t count = 1;
+  if (signals_ != nullptr && signals_->ReadFd() >= 0) {
+    fds[1].fd = signals_->ReadFd();
+    count = 2;
+  }
+  timespec timeout{};
+  if (most) {
+    const auto ns = std::max(most->count(), std::chrono::nanoseconds::rep{0});
+    timeout.tv_sec = static_cast<std::time_t>(ns / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  // A signal that interrupts the sleep has written to the pipe already, so the
+  // dispatch below serves it either way.
+  if (ppoll(fds, count, most ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
+    std::perror("velmoraq: waiting for events failed");
+  }
+  DispatchPending();
+}

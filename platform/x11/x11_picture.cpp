@@ -1,0 +1,303 @@
+#include "platform/x11/x11_picture.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <xcb/shm.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#include "display/pixel_surface.h"
+
+namespace {
+
+// A reply of xcb and its error, freed however the caller leaves. Every reply
+// is taken with its error: an error nobody takes would land in the event queue
+// of the window's owner.
+template <typename T>
+struct Reply {
+  T* value = nullptr;
+  xcb_generic_error_t* error = nullptr;
+  ~Reply() {
+    std::free(value);
+    std::free(error);
+  }
+};
+
+xcb_screen_t* ScreenOfRoot(const xcb_setup_t* setup, xcb_window_t root) {
+  for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it)) {
+    if (it.data->root == root) return it.data;
+  }
+  return nullptr;
+}
+
+xcb_visualtype_t* FindVisual(const xcb_screen_t* screen, xcb_visualid_t id) {
+  for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem > 0; xcb_depth_next(&depths)) {
+    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+      if (visuals.data->visual_id == id) return visuals.data;
+    }
+  }
+  return nullptr;
+}
+
+// Rows of 32-bit pixels are whole 32-bit units, so they need no padding on any
+// server that pads scanlines to 32 bits or less.
+bool HoldsRowsOf32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
+  for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
+    if (it.data->depth == depth) return it.data->bits_per_pixel == 32 && it.data->scanline_pad <= 32;
+  }
+  return false;
+}
+
+std::optional<PixelFormat> FormatOfWindow(const xcb_setup_t* setup, const xcb_visualtype_t* visual,
+                                          std::uint8_t depth) {
+  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || !HoldsRowsOf32BitPixels(setup, depth)) {
+    return std::nullopt;
+  }
+  const auto order = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
+                         ? PixelFormat::ByteOrder::LeastSignificantFirst
+                         : PixelFormat::ByteOrder::MostSignificantFirst;
+  return PixelFormat::FromMasks(visual->red_mask, visual->green_mask, visual->blue_mask, depth, order);
+}
+
+// A segment id means something only to a server on this machine: a remote one
+// would attach a segment of its own machine's, or none. Only a Unix socket is
+// sure to lead to this machine; a TCP connection, even to a local address, is
+// taken as remote.
+bool OffersSharedMemory(xcb_connection_t* c) {
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  if (getpeername(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+      peer.ss_family != AF_UNIX) {
+    return false;
+  }
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  return extension != nullptr && extension->present != 0;
+}
+
+PixelRect Intersection(PixelRect a, PixelRect b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+std::string Hex(std::uint32_t id) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", id);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_window_t window, std::string& error,
+                                                  SharedMemory sharedMemory) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  // The attributes answer only for a window: a pixmap or a stale id fails here.
+  Reply<xcb_get_window_attributes_reply_t> attributes;
+  attributes.value = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &attributes.error);
+  Reply<xcb_get_geometry_reply_t> geometry;
+  geometry.value = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &geometry.error);
+  if (attributes.value == nullptr || geometry.value == nullptr) {
+    error = "no window " + Hex(window) + " on this display";
+    return nullptr;
+  }
+
+  const xcb_screen_t* screen = ScreenOfRoot(setup, geometry.value->root);
+  const xcb_visualtype_t* visual = screen != nullptr ? FindVisual(screen, attributes.value->visual) : nullptr;
+  const std::uint8_t depth = geometry.value->depth;
+  const std::optional<PixelFormat> format = FormatOfWindow(setup, visual, depth);
+  if (!format) {
+    error =
+        "window " + Hex(window) + " has a pixel format this saver cannot draw in (depth " + std::to_string(depth) + ")";
+    return nullptr;
+  }
+
+  std::unique_ptr<X11Picture> picture(new X11Picture(c, window, *format));
+  picture->depth_ = depth;
+  picture->width_ = geometry.value->width;
+  picture->height_ = geometry.value->height;
+  picture->largestRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4;
+  picture->gc_ = xcb_generate_id(c);
+  // Black as this window's pixels have it: opaque, should the window have alpha.
+  const std::uint32_t values[] = {format->Pixel(0), 0};
+  xcb_create_gc(c, picture->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
+  picture->sharing_ = sharedMemory == SharedMemory::IfOffered && OffersSharedMemory(c);
+  return picture;
+}
+
+X11Picture::~X11Picture() {
+  if (putPending_) {
+    xcb_discard_reply(connection_, fence_.sequence);
+    xcb_discard_reply(connection_, put_.sequence);
+  }
+  ReleaseSegment();
+  if (xcb_connection_has_error(connection_) == 0) xcb_free_gc(connection_, gc_);
+}
+
+void X11Picture::SetSize(int width, int height) {
+  width_ = width;
+  height_ = height;
+}
+
+void X11Picture::ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn) {
+  // A picture the segment failed to carry goes again, in strips this time.
+  if (const PixelRect lost = putArea_; !Settle()) ShowArea(surface, lost, drawn);
+
+  const PixelRect shown = Intersection(area, {0, 0, width_, height_});
+  if (shown.IsEmpty()) return;
+  const PixelRect picture =
+      surface.Pixels() != nullptr ? PixelRect{0, 0, surface.DeviceWidth(), surface.DeviceHeight()} : PixelRect{};
+  const PixelRect copied = Intersection(Intersection(shown, drawn), picture);
+  if (copied.IsEmpty()) {
+    FillBlack(&shown, 1);
+    return;
+  }
+  if (!sharing_ || !PutShared(surface, copied)) PutStrips(surface, copied);
+  // The bands above and below what was copied, and those beside it.
+  const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
+                            {shown.left, copied.bottom, shown.right, shown.bottom},
+                            {shown.left, copied.top, copied.left, copied.bottom},
+                            {copied.right, copied.top, shown.right, copied.bottom}};
+  FillBlack(rest, 4);
+}
+
+void X11Picture::FillBlack(PixelRect area) { FillBlack(&area, 1); }
+
+void X11Picture::FillBlack(const PixelRect* areas, int count) {
+  xcb_rectangle_t rectangles[4];
+  assert(count <= static_cast<int>(std::size(rectangles)));
+  std::uint32_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    const PixelRect clipped = Intersection(areas[i], {0, 0, width_, height_});
+    if (clipped.IsEmpty()) continue;
+    rectangles[n++] = {static_cast<std::int16_t>(clipped.left), static_cast<std::int16_t>(clipped.top),
+                       static_cast<std::uint16_t>(clipped.Width()), static_cast<std::uint16_t>(clipped.Height())};
+  }
+  if (n > 0) xcb_poly_fill_rectangle(connection_, window_, gc_, n, rectangles);
+}
+
+void X11Picture::Flush() { xcb_flush(connection_); }
+
+void X11Picture::PutStrips(const PixelSurface& surface, PixelRect from) {
+  constexpr std::size_t kHeaderBytes = 24;
+  // Strips of a quarter megabyte at most: a strip as large as a request may be
+  // would keep a copy of the whole screen in memory after the first full
+  // repaint, as large as the picture itself.
+  constexpr std::size_t kLargestStripBytes = 256 * 1024;
+  const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
+  const int rowsPerRequest = std::max(
+      1,
+      static_cast<int>((std::min(largestRequestBytes_, kLargestStripBytes + kHeaderBytes) - kHeaderBytes) / rowBytes));
+  const std::uint32_t* pixels = surface.Pixels();
+  const auto stride = static_cast<std::size_t>(surface.DeviceWidth());
+  for (int top = 0; top < from.Height(); top += rowsPerRequest) {
+    const int rows = std::min(rowsPerRequest, from.Height() - top);
+    rows_.resize(rowBytes * static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      const std::uint32_t* line = pixels + static_cast<std::size_t>(from.top + top + r) * stride + from.left;
+      format_.ConvertRow(line, from.Width(), rows_.data() + rowBytes * static_cast<std::size_t>(r));
+    }
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(from.Width()),
+                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(from.left),
+                  static_cast<std::int16_t>(from.top + top), 0, depth_, static_cast<std::uint32_t>(rows_.size()),
+                  rows_.data());
+  }
+}
+
+bool X11Picture::PutShared(const PixelSurface& surface, PixelRect from) {
+  const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
+  if (!Reserve(rowBytes * static_cast<std::size_t>(from.Height()))) return false;
+  const std::uint32_t* pixels = surface.Pixels();
+  const auto stride = static_cast<std::size_t>(surface.DeviceWidth());
+  for (int r = 0; r < from.Height(); ++r) {
+    const std::uint32_t* line = pixels + static_cast<std::size_t>(from.top + r) * stride + from.left;
+    format_.ConvertRow(line, from.Width(), segment_.memory + rowBytes * static_cast<std::size_t>(r));
+  }
+  const auto width = static_cast<std::uint16_t>(from.Width());
+  const auto height = static_cast<std::uint16_t>(from.Height());
+  // Without a completion event (see Settle), checked so a refusal comes back
+  // here rather than to the window's event loop.
+  put_ = xcb_shm_put_image_checked(connection_, window_, gc_, width, height, 0, 0, width, height,
+                                   static_cast<std::int16_t>(from.left), static_cast<std::int16_t>(from.top), depth_,
+                                   XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_.id, 0);
+  fence_ = xcb_get_input_focus(connection_);
+  putPending_ = true;
+  putArea_ = from;
+  return true;
+}
+
+// The server reads the segment while it carries out a put, and the next
+// picture must not be written into it before then. MIT-SHM's completion event
+// would say so, but it arrives in the event queue of the window's owner, which
+// would have to hand it back. Instead a request with a reply goes right behind
+// every put: the server answers in order, so once that reply is in, the put is
+// done. The next frame comes long after the reply has arrived, so taking it
+// costs no wait, and it also tells whether the put was refused.
+bool X11Picture::Settle() {
+  if (!putPending_) return true;
+  putPending_ = false;
+  Reply<xcb_get_input_focus_reply_t> fence;
+  fence.value = xcb_get_input_focus_reply(connection_, fence_, &fence.error);
+  xcb_generic_error_t* failure = xcb_request_check(connection_, put_);
+  if (failure == nullptr) return true;
+  StopSharing("the X server refused a picture from shared memory (error " + std::to_string(failure->error_code) + ")");
+  std::free(failure);
+  return false;
+}
+
+bool X11Picture::Reserve(std::size_t bytes) {
+  if (segment_.bytes >= bytes) return true;
+  ReleaseSegment();
+  // Grown to the largest area shown so far, in whole pages.
+  constexpr std::size_t kPageBytes = 4096;
+  const std::size_t size = (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (id < 0) {
+    StopSharing(std::string("no shared memory for pictures (") + std::strerror(errno) + ")");
+    return false;
+  }
+  void* memory = shmat(id, nullptr, 0);
+  if (memory == reinterpret_cast<void*>(-1)) {
+    const int failure = errno;
+    shmctl(id, IPC_RMID, nullptr);
+    StopSharing(std::string("no shared memory for pictures (") + std::strerror(failure) + ")");
+    return false;
+  }
+  const xcb_shm_seg_t segment = xcb_generate_id(connection_);
+  xcb_generic_error_t* failure =
+      xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, static_cast<std::uint32_t>(id), 1));
+  // Removed as soon as the server holds it: the system frees it once both of us
+  // have let go, however this process ends, and nothing is left behind.
+  shmctl(id, IPC_RMID, nullptr);
+  if (failure != nullptr) {
+    shmdt(memory);
+    StopSharing("the X server refused a shared memory segment (error " + std::to_string(failure->error_code) + ")");
+    std::free(failure);
+    return false;
+  }
+  segment_ = {segment, static_cast<std::uint8_t*>(memory), size};
+  return true;
+}
+
+void X11Picture::StopSharing(const std::string& reason) {
+  // A broken connection is reported once, by the window's owner.
+  if (xcb_connection_has_error(connection_) == 0) {
+    std::fprintf(stderr, "velmoraq: %s; sending pictures over the connection\n", reason.c_str());
+  }
+  sharing_ = false;
+  ReleaseSegment();
+}
+
+void X11Picture::ReleaseSegment() {
+  if (segment_.memory == nullptr) return;
+  // The server keeps its own mapping until it carries out the detach, which
+  // comes after every put before it: letting go of ours at once is safe.
+  if (xcb_connection_has_error(connection_) == 0) xcb_shm_detach(connection_, segment_.id);
+  shmdt(segment_.memory);
+  segment_ = {};
+}

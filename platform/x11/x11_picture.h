@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+#include "display/tracked_surface.h"
+#include "platform/x11/pixel_format.h"
+
+class PixelSurface;
+
+// Copies the pixels of a PixelSurface straight into an X window, over a
+// connection that someone else owns: the saver's own window, or the host's in
+// hosted mode. When the server runs on this machine and offers MIT-SHM, the
+// pixels go through a shared memory segment and the server copies them from
+// there; otherwise, or once the server refuses the segment, they go over the
+// connection in PutImage strips. Shared memory adds nothing to the window's
+// event queue: its requests are checked here, and when the server is done with
+// the segment is learnt from a reply, not from an event. Only the errors any
+// drawing meets once the window is gone (a host destroying its window) land
+// there.
+class X11Picture {
+ public:
+  // Tests and benchmarks turn shared memory off to send strips on a server
+  // that offers it.
+  enum class SharedMemory : std::uint8_t { IfOffered, Never };
+
+  // Null, with a one-line reason in error, when the id names no window or the
+  // window's pixels are not ones 32-bit 0x00RRGGBB pixels can be copied into
+  // (24- or 32-bit TrueColor). The size is the window's at this moment.
+  static std::unique_ptr<X11Picture> ForWindow(xcb_connection_t* connection, xcb_window_t window, std::string& error,
+                                               SharedMemory sharedMemory = SharedMemory::IfOffered);
+  ~X11Picture();
+  X11Picture(const X11Picture&) = delete;
+  X11Picture& operator=(const X11Picture&) = delete;
+
+  xcb_window_t Window() const { return window_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // What drawing is clipped to, in the window's pixels.
+  void SetSize(int width, int height);
+  // Whether the next picture goes through shared memory.
+  bool UsesSharedMemory() const { return sharing_; }
+
+  // Shows `area` of the surface at the same place in the window, where the
+  // surface is known to be black outside `drawn`: only the drawn part is read
+  // and copied, the rest is filled black. Both are in device pixels, the
+  // window's. A picture the server refused from shared memory is sent again,
+  // in strips, with the next one.
+  void ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn);
+  void FillBlack(PixelRect area);
+  // Sends what was queued; drawing requests need no answer, so none is awaited.
+  void Flush();
+
+ private:
+  struct Segment {
+    std::uint32_t id = 0;
+    std::uint8_t* memory = nullptr;
+    std::size_t bytes = 0;
+  };
+
+  X11Picture(xcb_connection_t* connection, xcb_window_t window, PixelFormat format)
+      : connection_(connection), window_(window), format_(format) {}
+
+  bool PutShared(const PixelSurface& surface, PixelRect from);
+  void PutStrips(const PixelSurface& surface, PixelRect from);
+  void FillBlack(const PixelRect* areas, int count);
+  bool Settle();
+  bool Reserve(std::size_t bytes);
+  void StopSharing(const std::string& reason);
+  void ReleaseSegment();
+
+  xcb_connection_t* connection_;
+  xcb_window_t window_;
+  PixelFormat format_;
+  xcb_gcontext_t gc_ = 0;
+  std::uint8_t depth_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::size_t largestRequestBytes_ = 0;
+  std::vector<std::uint8_t> rows_;  // one strip of pixels on its way out
+
+  bool sharing_ = false;
+  Segment segment_;
+  // The last put from the segment, and a request sent right behind it whose
+  // reply says the server is done with the segment.
+  bool putPending_ = false;
+  xcb_void_cookie_t put_{};
+  xcb_get_input_focus_cookie_t fence_{};
+  PixelRect putArea_;
+};

@@ -1,0 +1,91 @@
+#include "shell/dialog_look.h"
+
+#include "display/pixel_rules.h"
+#include "display/pixel_surface.h"
+
+namespace dialog_look {
+
+namespace {
+
+PixelRect Inset(const PixelRect& r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+
+void Fill(PixelSurface& surface, const PixelRect& r, Colour colour) {
+  if (r.IsEmpty()) return;
+  surface.FillBox(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right - 1),
+                  static_cast<float>(r.bottom - 1), colour);
+}
+
+// Top and left first, then bottom and right over their far ends, so the corner
+// at the top right and the one at the bottom left are in shadow, as desktops
+// draw an edge.
+void Edge(PixelSurface& surface, const PixelRect& r, Colour topLeft, Colour bottomRight) {
+  Fill(surface, {r.left, r.top, r.right, r.top + 1}, topLeft);
+  Fill(surface, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
+  Fill(surface, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  Fill(surface, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+// Every other pixel along the rectangle's border, on the same checkerboard all
+// round, as a focus rectangle is dotted.
+void DottedFrame(PixelSurface& surface, const PixelRect& r, Colour colour) {
+  if (r.IsEmpty()) return;
+  const auto dot = [&](int x, int y) {
+    if ((x + y) % 2 == 0) Fill(surface, {x, y, x + 1, y + 1}, colour);
+  };
+  for (int x = r.left; x < r.right; ++x) {
+    dot(x, r.top);
+    dot(x, r.bottom - 1);
+  }
+  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    dot(r.left, y);
+    dot(r.right - 1, y);
+  }
+}
+
+// The surface starts a print where the last point was plotted, and paints that
+// point; plotted in the colour already there, it leaves no dot.
+void PrintAt(PixelSurface& surface, int x, int y, Colour under, std::string_view text) {
+  surface.SetDrawingColour(under);
+  surface.PlotPoint(static_cast<float>(x), static_cast<float>(y));
+  surface.SetDrawingColour(kText);
+  surface.PrintItems({text});
+}
+
+}  // namespace
+
+void PaintFace(PixelSurface& surface, const PixelRect& area) { Fill(surface, area, kFace); }
+
+void PaintLabel(PixelSurface& surface, const PixelRect& rect, std::string_view caption) {
+  PrintAt(surface, rect.left, rect.top, kFace, caption);
+}
+
+void PaintButton(PixelSurface& surface, const PixelRect& rect, std::string_view caption, ButtonState state) {
+  PixelRect edge = rect;
+  if (state.focused || state.pressed) {
+    Edge(surface, edge, kFocusMark, kFocusMark);
+    edge = Inset(edge, 1);
+  }
+  if (state.pressed) {
+    Edge(surface, edge, kShadow, kShadow);
+    Fill(surface, Inset(edge, 1), kFace);
+  } else {
+    Edge(surface, edge, kHighlight, kDarkShadow);
+    Edge(surface, Inset(edge, 1), kLight, kShadow);
+    Fill(surface, Inset(edge, 2), kFace);
+  }
+
+  // The em box is centred, not the strokes: captions of one size then sit on
+  // one baseline, whatever letters they hold.
+  const int shift = state.pressed ? 1 : 0;
+  const int x = rect.left + (rect.Width() - TextWidthPx(surface, caption)) / 2 - kCellMarginPx + shift;
+  const int y = rect.top + (rect.Height() - FontPixelSize(kTextPoints)) / 2 - kCellMarginPx + shift;
+  PrintAt(surface, x, y, kFace, caption);
+
+  if (state.focused) DottedFrame(surface, Inset(rect, kFocusInset), kFocusMark);
+}
+
+int TextLineHeightPx() { return kCellMarginPx + FontPixelSize(kTextPoints); }
+
+int TextWidthPx(PixelSurface& surface, std::string_view text) { return surface.TextWidthPx(text) - kCellMarginPx; }
+
+}  // namespace dialog_look

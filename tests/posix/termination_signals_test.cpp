@@ -1,0 +1,107 @@
+#include "platform/posix/termination_signals.h"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <csignal>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+extern "C" void LaunchersHandler(int /*signalNumber*/) {}
+
+extern "C" void LaunchersInfoHandler(int /*signalNumber*/, siginfo_t* /*info*/, void* /*context*/) {}
+
+struct Disposition {
+  const char* name;
+  void (*handler)(int);
+  void (*infoHandler)(int, siginfo_t*, void*);
+  bool relayed;  // whether the signal reaches the callback while the relay lives
+};
+
+// What a launcher may have left a signal with: the default, ignored (nohup, a
+// shell's trap ''), or a handler of its own, plain or with SA_SIGINFO.
+const Disposition kDispositions[] = {
+    {"default", SIG_DFL, nullptr, true},
+    {"ignored", SIG_IGN, nullptr, false},
+    {"handler", LaunchersHandler, nullptr, true},
+    {"siginfo handler", nullptr, LaunchersInfoHandler, true},
+};
+
+void Install(int signalNumber, const Disposition& d) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGUSR1);  // a mask of its own, which must come back too
+  if (d.infoHandler != nullptr) {
+    action.sa_sigaction = d.infoHandler;
+    action.sa_flags = SA_SIGINFO;
+  } else {
+    action.sa_handler = d.handler;
+  }
+  ASSERT_EQ(sigaction(signalNumber, &action, nullptr), 0);
+}
+
+struct sigaction Current(int signalNumber) {
+  struct sigaction current {};
+  sigaction(signalNumber, nullptr, &current);
+  return current;
+}
+
+void ExpectSame(const struct sigaction& actual, const Disposition& d) {
+  if (d.infoHandler != nullptr) {
+    EXPECT_NE(actual.sa_flags & SA_SIGINFO, 0);
+    EXPECT_EQ(actual.sa_sigaction, d.infoHandler);
+  } else {
+    EXPECT_EQ(actual.sa_flags & SA_SIGINFO, 0);
+    EXPECT_EQ(actual.sa_handler, d.handler);
+  }
+  EXPECT_EQ(sigismember(&actual.sa_mask, SIGUSR1), 1);
+}
+
+TEST(TerminationSignals, RelaysWhatWasNotIgnoredAndRestoresEachEarlierAction) {
+  for (int signalNumber : kTerminationSignals) {
+    for (const Disposition& before : kDispositions) {
+      SCOPED_TRACE(testing::Message() << "signal " << signalNumber << ", " << before.name);
+      Install(signalNumber, before);
+      int received = 0;
+      int calls = 0;
+      {
+        TerminationSignals relay([&](int s) {
+          received = s;
+          ++calls;
+        });
+        if (!before.relayed) {
+          EXPECT_EQ(Current(signalNumber).sa_handler, SIG_IGN) << "an ignored signal must stay ignored";
+        }
+        std::raise(signalNumber);
+        EXPECT_EQ(calls, 0) << "the handler itself must not do the work";
+        // What wakes the event loop: the pipe is readable once a signal came.
+        pollfd pipe{relay.ReadFd(), POLLIN, 0};
+        EXPECT_EQ(poll(&pipe, 1, 0), before.relayed ? 1 : 0);
+        relay.Drain();
+        EXPECT_EQ(calls, before.relayed ? 1 : 0);
+        EXPECT_EQ(received, before.relayed ? signalNumber : 0);
+      }
+      ExpectSame(Current(signalNumber), before);
+    }
+    Install(signalNumber, kDispositions[0]);
+  }
+}
+
+// Signals that come before the loop looks are served once, with the last of
+// them; a look that finds nothing calls nothing.
+TEST(TerminationSignals, ServesWhatCameSinceTheLastLookOnce) {
+  std::vector<int> received;
+  TerminationSignals relay([&](int s) { received.push_back(s); });
+  relay.Drain();
+  EXPECT_TRUE(received.empty());
+  std::raise(SIGINT);
+  std::raise(SIGTERM);
+  relay.Drain();
+  relay.Drain();
+  EXPECT_EQ(received, std::vector<int>{SIGTERM});
+}
+
+}  // namespace

@@ -1,0 +1,363 @@
+#include "platform/x11/x11_picture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "display/glyph_source.h"
+#include "display/pixel_surface.h"
+#include "platform/x11/screen_density.h"
+
+extern char** environ;
+
+namespace {
+
+// One Xvfb for the whole program, on a display number it picks itself, listening
+// on its Unix socket and on TCP. It never resets: a server that resets when its
+// last client leaves refuses the next test's connection for a moment.
+class PrivateXvfb final : public testing::Environment {
+ public:
+  void SetUp() override {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    // Only the write end goes to Xvfb, which writes its display number there
+    // once it listens.
+    fcntl(ends[1], F_SETFD, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string log = testing::TempDir() + "x11_picture_test_xvfb.log";
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words = {
+        "Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "400x300x24", "-listen", "tcp",
+        "-ac",  "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned != 0) {
+      close(ends[0]);
+      pid_ = -1;
+      FAIL() << "cannot start Xvfb: " << std::strerror(spawned);
+    }
+
+    // Up to a minute: a loaded machine may take seconds to start a server.
+    std::string number;
+    pollfd readable{ends[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&readable, 1, 60'000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start; its log is " << log;
+    display_ = std::stoi(number);
+  }
+
+  void TearDown() override {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  int Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  int display_ = -1;
+};
+
+PrivateXvfb* const server = static_cast<PrivateXvfb*>(testing::AddGlobalTestEnvironment(new PrivateXvfb));
+
+// No text is drawn here.
+class NoGlyphs final : public GlyphSource {
+ public:
+  FaceMetrics Metrics() const override { return {}; }
+  GlyphImage Render(char32_t, int) override { return {}; }
+};
+
+// What the window shows where nothing of ours was put: a colour no picture
+// here contains, so that a pixel wrongly left alone, or wrongly painted, shows.
+constexpr std::uint32_t kMarker = 0xC0FFEE;
+
+class X11Test : public testing::Test {
+ protected:
+  void SetUp() override {
+    c_ = Connect(":" + std::to_string(server->Display()));
+    ASSERT_NE(c_, nullptr);
+  }
+  void TearDown() override {
+    if (c_ != nullptr) xcb_disconnect(c_);
+  }
+
+  static xcb_connection_t* Connect(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c) == 0) return c;
+    xcb_disconnect(c);
+    return nullptr;
+  }
+  static xcb_screen_t* Screen(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
+
+  // A true-colour visual of this depth, or none.
+  static xcb_visualid_t VisualOfDepth(xcb_connection_t* c, int depth) {
+    for (auto d = xcb_screen_allowed_depths_iterator(Screen(c)); d.rem > 0; xcb_depth_next(&d)) {
+      if (d.data->depth != depth) continue;
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+        if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
+            v.data->green_mask == 0x00FF00 && v.data->blue_mask == 0x0000FF) {
+          return v.data->visual_id;
+        }
+      }
+    }
+    return XCB_NONE;
+  }
+
+  // A mapped window at the top-left corner whose background is the marker.
+  static xcb_window_t MakeWindow(xcb_connection_t* c, int width, int height, xcb_visualid_t visual, int depth) {
+    xcb_screen_t* screen = Screen(c);
+    const xcb_colormap_t colormap = xcb_generate_id(c);
+    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t opaque = depth == 32 ? 0xFF000000 : 0;
+    const std::uint32_t values[] = {kMarker | opaque, 0, colormap};
+    xcb_create_window(c, static_cast<std::uint8_t>(depth), window, screen->root, 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP,
+                      values);
+    xcb_map_window(c, window);
+    return window;
+  }
+
+  // The window's pixels as 0xAARRGGBB, or as 0x00RRGGBB for a depth-24 window,
+  // whose top byte means nothing.
+  static std::vector<std::uint32_t> ReadWindow(xcb_connection_t* c, xcb_window_t window, int width, int height,
+                                               int depth) {
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
+                                          static_cast<std::uint16_t>(height), 0xFFFFFFFF),
+                            &error);
+    std::vector<std::uint32_t> pixels;
+    if (image == nullptr || xcb_get_image_data_length(image) != width * height * 4) {
+      ADD_FAILURE() << "no image of the window (error " << (error != nullptr ? error->error_code : 0) << ")";
+    } else {
+      const bool lsbFirst = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+      const std::uint8_t* bytes = xcb_get_image_data(image);
+      for (int i = 0; i < width * height; ++i, bytes += 4) {
+        std::uint32_t pixel = 0;
+        for (int b = 0; b < 4; ++b) pixel |= static_cast<std::uint32_t>(bytes[b]) << (lsbFirst ? 8 * b : 24 - 8 * b);
+        pixels.push_back(depth == 32 ? pixel : pixel & 0xFFFFFF);
+      }
+    }
+    std::free(image);
+    std::free(error);
+    return pixels;
+  }
+
+  // Errors of requests nobody checked arrive as events; ours must cause none.
+  static void ExpectNoErrors(xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      if (event->response_type == 0) {
+        const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
+        ADD_FAILURE() << "X error " << int(error->error_code) << " from request " << int(error->major_code) << "."
+                      << int(error->minor_code);
+      }
+      std::free(event);
+    }
+  }
+
+  xcb_connection_t* c_ = nullptr;
+};
+
+// What the window should show: the marker until a picture is shown, then, inside
+// the area shown and the picture's size, the surface where it was drawn and
+// black elsewhere.
+class ExpectedWindow {
+ public:
+  ExpectedWindow(int width, int height, std::uint32_t opaque)
+      : width_(width), height_(height), opaque_(opaque), pixels_(static_cast<std::size_t>(width * height)) {
+    Reset();
+  }
+  void Reset() { pixels_.assign(pixels_.size(), kMarker | opaque_); }
+  void Show(const PixelSurface& surface, PixelRect area, PixelRect drawn, int pictureWidth, int pictureHeight) {
+    for (int y = std::max(area.top, 0); y < std::min({area.bottom, pictureHeight, height_}); ++y) {
+      for (int x = std::max(area.left, 0); x < std::min({area.right, pictureWidth, width_}); ++x) {
+        const bool isDrawn = x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom;
+        const Colour colour = isDrawn ? surface.PixelAt(x, y) : kBlack;
+        pixels_[static_cast<std::size_t>(y * width_ + x)] =
+            opaque_ | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+      }
+    }
+  }
+  // One failure naming the first wrong pixel and how many there are.
+  void ExpectEqual(const std::vector<std::uint32_t>& actual, const char* when) const {
+    if (actual.size() != pixels_.size()) return;
+    int wrong = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < pixels_.size(); ++i) {
+      if (actual[i] == pixels_[i]) continue;
+      if (wrong++ == 0) first = i;
+    }
+    if (wrong == 0) return;
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "0x%08x instead of 0x%08x", actual[first], pixels_[first]);
+    ADD_FAILURE() << when << ": " << wrong << " pixels wrong, the first at (" << first % width_ << ", "
+                  << first / width_ << "): " << hex;
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::uint32_t opaque_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+class X11PictureShows
+    : public X11Test,
+      public testing::WithParamInterface<std::tuple<X11Picture::SharedMemory, int /* window depth */>> {};
+
+// The surface is wider than the window and shorter than it, and something is
+// drawn outside the area declared drawn, which must come out black: a picture
+// that reads it has read what it was told to leave alone. Areas grow and shrink
+// from one picture to the next, so a shared segment is made, grown and reused.
+TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSize) {
+  const X11Picture::SharedMemory sharedMemory = std::get<0>(GetParam());
+  const int depth = std::get<1>(GetParam());
+  const xcb_visualid_t visual = VisualOfDepth(c_, depth);
+  if (visual == XCB_NONE) GTEST_SKIP() << "this server has no " << depth << "-bit true-colour visual";
+  constexpr int kWidth = 300;
+  constexpr int kHeight = 200;
+  const xcb_window_t window = MakeWindow(c_, kWidth, kHeight, visual, depth);
+  std::string error;
+  auto picture = X11Picture::ForWindow(c_, window, error, sharedMemory);
+  ASSERT_NE(picture, nullptr) << error;
+  EXPECT_EQ(picture->Width(), kWidth);
+  EXPECT_EQ(picture->Height(), kHeight);
+
+  NoGlyphs glyphs;
+  PixelSurface surface(glyphs, 320, 160);
+  surface.FillBox(10, 10, 100, 60, Colour{0x12, 0x34, 0x56});
+  surface.DrawLine(0, 0, 319, 159, Colour{0xFE, 0x01, 0x80});
+  surface.FillBox(250, 70, 319, 100, Colour{0xAB, 0xCD, 0xEF});
+  surface.FillBox(150, 125, 200, 150, kYellow);
+  PixelRect drawn{0, 0, 320, 120};
+
+  ExpectedWindow expected(kWidth, kHeight, depth == 32 ? 0xFF000000 : 0);
+  const auto show = [&](PixelRect area, const char* when) {
+    picture->ShowArea(surface, area, drawn);
+    picture->Flush();
+    expected.Show(surface, area, drawn, picture->Width(), picture->Height());
+    expected.ExpectEqual(ReadWindow(c_, window, kWidth, kHeight, depth), when);
+  };
+  show({5, 5, 60, 40}, "a small area first");
+  show({0, 0, 320, 200}, "the whole surface and below it");
+  surface.FillBox(20, 20, 50, 40, Colour{0x01, 0x02, 0x03});
+  show({15, 15, 55, 45}, "a small area again");
+
+  // A picture smaller than its window leaves the rest of the window alone.
+  xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
+  expected.Reset();
+  picture->SetSize(280, 150);
+  drawn = {0, 0, 320, 160};
+  surface.FillBox(200, 100, 319, 159, Colour{0x80, 0x90, 0xA0});
+  show({0, 0, 320, 200}, "a picture smaller than the window");
+
+  EXPECT_EQ(picture->UsesSharedMemory(), sharedMemory == X11Picture::SharedMemory::IfOffered)
+      << "the private server offers MIT-SHM over its Unix socket";
+  picture.reset();
+  ExpectNoErrors(c_);
+}
+
+INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
+                         testing::Combine(testing::Values(X11Picture::SharedMemory::IfOffered,
+                                                          X11Picture::SharedMemory::Never),
+                                          testing::Values(24, 32)),
+                         [](const testing::TestParamInfo<X11PictureShows::ParamType>& instance) {
+                           return std::string(std::get<0>(instance.param) == X11Picture::SharedMemory::IfOffered
+                                                  ? "SharedMemory"
+                                                  : "Strips") +
+                                  "Depth" + std::to_string(std::get<1>(instance.param));
+                         });
+
+// A segment id names memory on the server's machine, and a TCP connection may
+// lead to another machine: the picture goes in strips, and still arrives.
+TEST_F(X11Test, APictureOverTcpGoesInStrips) {
+  xcb_connection_t* remote = Connect("127.0.0.1:" + std::to_string(server->Display()));
+  if (remote == nullptr) GTEST_SKIP() << "the private server takes no TCP connection here";
+  const xcb_window_t window = MakeWindow(remote, 40, 30, Screen(remote)->root_visual, 24);
+  std::string error;
+  auto picture = X11Picture::ForWindow(remote, window, error);
+  ASSERT_NE(picture, nullptr) << error;
+  EXPECT_FALSE(picture->UsesSharedMemory());
+
+  NoGlyphs glyphs;
+  PixelSurface surface(glyphs, 40, 30);
+  surface.FillBox(5, 5, 20, 20, Colour{0x12, 0x34, 0x56});
+  picture->ShowArea(surface, {0, 0, 40, 30}, {0, 0, 40, 30});
+  ExpectedWindow expected(40, 30, 0);
+  expected.Show(surface, {0, 0, 40, 30}, {0, 0, 40, 30}, 40, 30);
+  expected.ExpectEqual(ReadWindow(remote, window, 40, 30, 24), "over TCP");
+  picture.reset();
+  ExpectNoErrors(remote);
+  xcb_disconnect(remote);
+}
+
+TEST_F(X11Test, ForWindowRefusesWhatIsNoWindowToDrawIn) {
+  xcb_screen_t* screen = Screen(c_);
+  const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+  xcb_create_pixmap(c_, screen->root_depth, pixmap, screen->root, 8, 8);
+  const xcb_window_t inputOnly = xcb_generate_id(c_);
+  xcb_create_window(c_, 0, inputOnly, screen->root, 0, 0, 8, 8, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0,
+                    nullptr);
+  const std::uint32_t neverMade = xcb_generate_id(c_);
+  const auto hex = [](std::uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", id);
+    return std::string(text);
+  };
+  struct Case {
+    const char* what;
+    xcb_window_t id;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"a pixmap", pixmap, "no window " + hex(pixmap) + " on this display"},
+      {"an id nobody made", neverMade, "no window " + hex(neverMade) + " on this display"},
+      {"an input-only window", inputOnly,
+       "window " + hex(inputOnly) + " has a pixel format this saver cannot draw in (depth 0)"},
+  };
+  for (const Case& c : kCases) {
+    std::string error;
+    EXPECT_EQ(X11Picture::ForWindow(c_, c.id, error), nullptr) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+  }
+  ExpectNoErrors(c_);
+}
+
+TEST_F(X11Test, ScreenScaleReadsXftDpiFromTheRootWindow) {
+  const xcb_window_t root = Screen(c_)->root;
+  EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 1.0) << "no resources yet";
+  const char* resources = "Xcursor.size:\t48\nXft.dpi:\t192\n";
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(std::strlen(resources)), resources);
+  EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 2.0);
+  xcb_delete_property(c_, root, XCB_ATOM_RESOURCE_MANAGER);
+  EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 1.0) << "resources gone";
+  ExpectNoErrors(c_);
+}
+
+}  // namespace
