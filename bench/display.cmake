@@ -1,5 +1,5 @@
-# Drawing cost of a shown move on the real image surface, and whole games through
+# Drawing cost of a shown move on the real pixel surface, and whole games through
 # the match cycle with no pauses.
 add_executable(display_bench display_bench.cpp)
-target_link_libraries(display_bench PRIVATE platform_qt benchmark::benchmark)
+target_link_libraries(display_bench PRIVATE freetype_glyphs benchmark::benchmark)
 velmoraq_warnings(display_bench)

@@ -1,14 +1,14 @@
-// Drawing cost of the display: one shown move on the real image surface at
-// 1920 x 1080, and whole games through the match cycle with no pauses.
+// Drawing cost of the display: one shown move on the real pixel surface with the
+// built-in font at 1920 x 1080, and whole games through the match cycle with no
+// pauses.
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include "display/layout.h"
 #include "display/match_cycle.h"
+#include "display/pixel_surface.h"
 #include "engine/move_choice.h"
-#include "platform/qt/image_surface.h"
+#include "platform/fonts/freetype_glyphs.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ EngineState MiddleGame() {
 
 // What the cycle draws for every move it shows: position, move number, side to
 // move and move text.
-void BM_ShownMoveOnImage(benchmark::State& bench) {
-  ImageSurface surface(1920, 1080, 1.0);
+void BM_ShownMoveOnPixels(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface surface(glyphs, 1920, 1080);
   surface.SetDrawingColour({255, 255, 180});
   surface.SetFontSize(kFontSizePoints);
   const EngineState state = MiddleGame();
@@ -46,7 +47,7 @@ void BM_ShownMoveOnImage(benchmark::State& bench) {
   }
   bench.counters["hand pieces"] = state.Hand(Side::Sente).Count() + state.Hand(Side::Gote).Count();
 }
-BENCHMARK(BM_ShownMoveOnImage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShownMoveOnPixels)->Unit(benchmark::kMicrosecond);
 
 // Draws nothing: what the cycle and the engine cost without the drawing.
 class NullSurface final : public DrawingSurface {
@@ -107,7 +108,7 @@ void BM_HeadlessGameNullSurface(benchmark::State& bench) {
 }
 BENCHMARK(BM_HeadlessGameNullSurface)->Unit(benchmark::kMillisecond);
 
-// The image surface reports its clearing through this wrapper.
+// The pixel surface reports its clearing through this wrapper.
 class ClearWatch final : public DrawingSurface {
  public:
   explicit ClearWatch(DrawingSurface& inner) : inner_(inner) {}
@@ -130,23 +131,14 @@ class ClearWatch final : public DrawingSurface {
   DrawingSurface& inner_;
 };
 
-void BM_HeadlessGameImageSurface(benchmark::State& bench) {
-  ImageSurface image(1920, 1080, 1.0);
-  ClearWatch surface(image);
+void BM_HeadlessGamePixelSurface(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface pixels(glyphs, 1920, 1080);
+  ClearWatch surface(pixels);
   RunGames(bench, surface, surface.cleared);
 }
-BENCHMARK(BM_HeadlessGameImageSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessGamePixelSurface)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Off screen: the benchmark needs fonts, not a display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication* const app = new QGuiApplication(argc, argv);
-  (void)app;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
