@@ -55,8 +55,9 @@ MonitorPlan MonitorWatch::Query() const {
   // changed it since.
   const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, connection_.Root());
   XReply<xcb_randr_get_monitors_reply_t> list;
-  if (hasMonitors_)
+  if (hasMonitors_) {
     list.reset(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection_.Root(), 1), nullptr));
+  }
   const XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
   if (!geometry) connection_.EndIfBroken();
   const xcb_screen_t& screen = connection_.Screen();

@@ -24,38 +24,35 @@ const xcb_visualtype_t* FindVisual(const xcb_setup_t* setup, xcb_visualid_t id) 
 std::vector<std::uint32_t> ShrinkPicture(const std::uint32_t* pixels, int width, int height, int toWidth,
                                          int toHeight) {
   assert(toWidth >= 1 && toWidth <= width && toHeight >= 1 && toHeight <= height);
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  const auto toW = static_cast<std::size_t>(toWidth);
+  const auto toH = static_cast<std::size_t>(toHeight);
   // The first source column of each result column, and one past the last.
-  std::vector<int> columnStart(static_cast<std::size_t>(toWidth) + 1);
-  for (int x = 0; x <= toWidth; ++x)
-    columnStart[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * width / toWidth);
-  std::vector<std::uint32_t> shrunk(static_cast<std::size_t>(toWidth) * static_cast<std::size_t>(toHeight));
+  std::vector<std::size_t> columnStart(toW + 1);
+  for (std::size_t x = 0; x <= toW; ++x) columnStart[x] = x * w / toW;
+  std::vector<std::uint32_t> shrunk(toW * toH);
   // Channel sums of one result row, gathered a source row at a time, so the
   // source is read in the order it lies in memory.
-  std::vector<std::uint32_t> sums(static_cast<std::size_t>(toWidth) * 3);
-  for (int y = 0; y < toHeight; ++y) {
-    const int top = static_cast<int>(static_cast<long long>(y) * height / toHeight);
-    const int bottom = static_cast<int>(static_cast<long long>(y + 1) * height / toHeight);
+  std::vector<std::uint32_t> sums(toW * 3);
+  for (std::size_t y = 0; y < toH; ++y) {
+    const std::size_t top = y * h / toH;
+    const std::size_t bottom = (y + 1) * h / toH;
     std::fill(sums.begin(), sums.end(), 0u);
-    for (int row = top; row < bottom; ++row) {
-      const std::uint32_t* line = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
-      for (int x = 0; x < toWidth; ++x) {
-        std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 3];
-        for (int column = columnStart[static_cast<std::size_t>(x)];
-             column < columnStart[static_cast<std::size_t>(x) + 1]; ++column) {
-          const std::uint32_t pixel = line[column];
-          sum[0] += pixel >> 16 & 0xFF;
-          sum[1] += pixel >> 8 & 0xFF;
-          sum[2] += pixel & 0xFF;
+    for (std::size_t row = top; row < bottom; ++row) {
+      const std::uint32_t* line = pixels + row * w;
+      for (std::size_t x = 0; x < toW; ++x) {
+        for (std::size_t column = columnStart[x]; column < columnStart[x + 1]; ++column) {
+          sums[3 * x] += line[column] >> 16 & 0xFF;
+          sums[3 * x + 1] += line[column] >> 8 & 0xFF;
+          sums[3 * x + 2] += line[column] & 0xFF;
         }
       }
     }
-    for (int x = 0; x < toWidth; ++x) {
-      const auto count = static_cast<std::uint32_t>(
-          (bottom - top) * (columnStart[static_cast<std::size_t>(x) + 1] - columnStart[static_cast<std::size_t>(x)]));
-      const std::uint32_t* sum = &sums[static_cast<std::size_t>(x) * 3];
-      const auto mean = [count](std::uint32_t s) { return (s + count / 2) / count; };
-      shrunk[static_cast<std::size_t>(y) * static_cast<std::size_t>(toWidth) + static_cast<std::size_t>(x)] =
-          mean(sum[0]) << 16 | mean(sum[1]) << 8 | mean(sum[2]);
+    for (std::size_t x = 0; x < toW; ++x) {
+      const auto count = static_cast<std::uint32_t>((bottom - top) * (columnStart[x + 1] - columnStart[x]));
+      const auto mean = [count](std::uint32_t sum) { return (sum + count / 2) / count; };
+      shrunk[y * toW + x] = mean(sums[3 * x]) << 16 | mean(sums[3 * x + 1]) << 8 | mean(sums[3 * x + 2]);
     }
   }
   return shrunk;
