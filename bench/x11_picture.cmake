@@ -3,4 +3,3 @@
 add_executable(x11_picture_load x11_picture_load.cpp)
 target_link_libraries(x11_picture_load PRIVATE x11_picture)
 velmoraq_warnings(x11_picture_load)
-set_target_properties(x11_picture_load PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

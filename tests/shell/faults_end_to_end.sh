@@ -152,12 +152,8 @@ if await_first_frame "$saver_pid" "$work/saver.log"; then
   board_shown bare-environment || true
   xdotool key a
   expect_end "bare environment" "$(now_ms)"
-  # Qt 6.4 itself looks for a Flatpak marker in the runtime folder before it
-  # loads the X11 plugin and, without XDG_RUNTIME_DIR, makes an empty one of its
-  # own, /tmp/runtime-$USER; that one folder is let through.
   grep -E 'O_(WRONLY|RDWR|CREAT)|^[0-9]+ +(creat|mkdir|rename|unlink)' "$work/strace.log" |
-    grep -vE '"/(dev|proc)/|"/tmp/\.X11-unix/' |
-    grep -vE "^[0-9]+ +mkdir\\(\"/tmp/runtime-$(id -un)\", 0700\\)" >"$work/writes" || true
+    grep -vE '"/(dev|proc)/|"/tmp/\.X11-unix/' >"$work/writes" || true
   if [ -s "$work/writes" ]; then
     head -5 "$work/writes" >&2
     fail "the saver wrote outside /dev, /proc and the X socket"

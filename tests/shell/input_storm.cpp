@@ -10,8 +10,8 @@
 // pass. Selecting input on the window from here would show nothing: the saver
 // grabs the keyboard and pointer, and a grab sends every event to the grabbing
 // client alone. The RECORD extension sees what the server writes to that
-// client, but only core events: pointer events that Qt takes through XInput 2
-// never show, so for a Qt program the count is of its key events.
+// client, but only core events: a program that took its pointer events through
+// XInput 2 would show only its key events.
 //
 // Prints one line: sent=N ms=T, and with --observe keys=K pointer=P
 // until=client-gone|window-gone|timeout.

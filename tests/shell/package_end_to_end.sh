@@ -111,9 +111,14 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libqt6gui6 libqt6widgets6; do
+for library in libc6 libxcb1 libfreetype6; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends does not name $library"
 done
+# The X server's own protocol and the built-in font are all it takes: no
+# toolkit, and no font configuration to look for system fonts.
+if grep -Eq "(^|, )(libqt|libfontconfig|libx11-6)" <<<"$depends"; then
+  fail "Depends names a toolkit or font configuration: $depends"
+fi
 
 installed=yes
 if apt_quietly install --no-install-recommends "$deb"; then
