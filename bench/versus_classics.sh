@@ -6,8 +6,8 @@
 # for 5 s of start-up (counted from our first drawn frame, or from the start of
 # a classic hack), then measured for 30 s or the seconds given. Prints one
 # table: the program's CPU and the X server's over that stretch (percent of one
-# core, from /proc), the program's peak resident memory, and for ours both
-# figures as multiples of phosphor's; the Wine server has a row of its own. Then
+# core, from /proc), the program's peak resident memory and its proportional
+# memory at the end, and for ours these as multiples of phosphor's; the Wine server has a row of its own. Then
 # the frames each of ours showed per second, about one per move shown.
 # The hacks' child processes (phosphor's text source) are not counted.
 # Usage: bench/versus_classics.sh [path/to/velmoraq] [path/to/velmoraq.scr] [seconds]
@@ -53,8 +53,9 @@ start_private_xvfb "$work" 1920x1080 || exit 1
 mkdir "$work/home"
 
 # One row of the table a line, tab-separated: the program, whether it is ours,
-# its CPU and the X server's (percent of one core), its peak memory (KiB), and
-# its frames shown per second; "-" where there is no figure, and a note in
+# its CPU and the X server's (percent of one core), its peak memory (KiB), its
+# frames shown per second and its proportional memory at the end (KiB, shared
+# pages divided among the processes that map them); "-" where there is no figure, and a note in
 # place of the figures for a program that could not run.
 rows=$work/rows
 row() { local IFS=$'\t'; echo "$*" >>"$rows"; }
@@ -62,8 +63,9 @@ row() { local IFS=$'\t'; echo "$*" >>"$rows"; }
 percent() { awk -v t="$1" -v hz="$hz" -v ns="$2" 'BEGIN { printf "%.2f", 100 * t / hz / (ns / 1e9) }'; }
 
 # Sleeps through the measured stretch and prints, for each PID given, its CPU
-# over that stretch, then the X server's, then the first PID's peak memory
-# (KiB); prints nothing when one of them ended meanwhile.
+# over that stretch, then the X server's, then the first PID's peak memory and
+# its proportional memory now (KiB); prints nothing when one of them ended
+# meanwhile.
 measure() {
   local pid before=() after=() start end i
   for pid in "$@" "$xvfb_pid"; do before+=("$(ticks "$pid")"); done
@@ -72,7 +74,7 @@ measure() {
   for pid in "$@" "$xvfb_pid"; do ended "$pid" && return 0; after+=("$(ticks "$pid")"); done
   end=$(now_ns)
   for i in "${!before[@]}"; do echo -n "$(percent $((after[i] - before[i])) $((end - start))) "; done
-  peak_rss_kb "$1"
+  echo "$(peak_rss_kb "$1") $(awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup")"
 }
 
 # Stops the script with NAME's log when it ended before it was measured.
@@ -123,20 +125,20 @@ start_ours() {
 # 1. On its own, full screen. It takes turns with the end-to-end tests.
 take_saver_turn || exit 1
 start_ours alone 10 "$saver" /s || exit 1
-read -r cpu x kb < <(measure "$run_pid")
+read -r cpu x kb pss < <(measure "$run_pid")
 measured alone "$kb"
 kill -TERM "$run_pid"
 reap_run
 exec 9>&-
-row "velmoraq /s" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/alone.log")"
+row "velmoraq /s" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/alone.log")" "$pss"
 
 # 2. Hosted, in the root window, as a host would run it there.
 start_ours hosted 10 "$saver" --root || exit 1
-read -r cpu x kb < <(measure "$run_pid")
+read -r cpu x kb pss < <(measure "$run_pid")
 measured hosted "$kb"
 kill -TERM "$run_pid"
 reap_run
-row "velmoraq --root" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/hosted.log")"
+row "velmoraq --root" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/hosted.log")" "$pss"
 
 # 3. The Windows build under Wine. Only a key press ends it in the Windows way,
 # with its last words said.
@@ -149,13 +151,13 @@ else
   # The first program of a new prefix starts its services first.
   start_ours scr 60 wine "$scr" /s || exit 1
   server_pid=$(private_wineserver_pid) || { echo "$(basename "$0"): no Wine server for $WINEPREFIX" >&2; exit 1; }
-  read -r cpu server x kb < <(measure "$run_pid" "$server_pid")
+  read -r cpu server x kb pss < <(measure "$run_pid" "$server_pid")
   measured scr "$kb"
   server_kb=$(peak_rss_kb "$server_pid")
   xdotool key a
   reap_run
-  row "velmoraq.scr /s (Wine)" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/scr.log")"
-  row "  its wineserver" - "$server" - "$server_kb" -
+  row "velmoraq.scr /s (Wine)" ours "$cpu" "$x" "$kb" "$(frame_rate "$work/scr.log")" "$pss"
+  row "  its wineserver" - "$server" - "$server_kb" - -
   stop_private_wine
   unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 fi
@@ -169,25 +171,26 @@ for hack in phosphor maze; do
   HOME="$work/home" "$hacks/$hack" --root 2>"$work/$hack.log" &
   run_pid=$!
   sleep "$settle"
-  read -r cpu x kb < <(measure "$run_pid")
+  read -r cpu x kb pss < <(measure "$run_pid")
   measured "$hack" "$kb"
   kill -TERM "$run_pid"
   reap_run
-  row "$hack --root" classic "$cpu" "$x" "$kb" -
+  row "$hack --root" classic "$cpu" "$x" "$kb" - "$pss"
 done
 
 awk -F'\t' -v seconds="$seconds" -v settle="$settle" '
-  { name[NR] = $1; kind[NR] = $2; cpu[NR] = $3; x[NR] = $4; kb[NR] = $5; fps[NR] = $6
-    if ($1 == "phosphor --root" && NF > 3) { base_cpu = $3; base_kb = $5 } }
+  { name[NR] = $1; kind[NR] = $2; cpu[NR] = $3; x[NR] = $4; kb[NR] = $5; fps[NR] = $6; pss[NR] = $7
+    if ($1 == "phosphor --root" && NF > 3) { base_cpu = $3; base_kb = $5; base_pss = $7 } }
   function times(a, b) { return (b > 0 && a != "-") ? sprintf("%.2fx", a / b) : "-" }
+  function mib(k) { return k == "-" || k == "" ? "-" : sprintf("%.1f MiB", k / 1024) }
   END {
     printf "Xvfb 1920x1080; each program measured for %d s after %d s of start-up; CPU in %% of one core\n", seconds, settle
-    printf "%-24s %9s %9s %11s %10s %10s\n", "", "CPU", "X server", "peak RSS", "CPU vs", "RSS vs"
-    printf "%-24s %9s %9s %11s %10s %10s\n", "", "", "", "", "phosphor", "phosphor"
+    printf "%-24s %9s %9s %11s %11s %9s %9s %9s\n", "", "CPU", "X server", "peak RSS", "PSS", "CPU vs", "RSS vs", "PSS vs"
+    printf "%-24s %9s %9s %11s %11s %9s %9s %9s\n", "", "", "", "", "", "phosphor", "phosphor", "phosphor"
     for (i = 1; i <= NR; i++) {
       if (x[i] == "") { printf "%-24s %s\n", name[i], cpu[i]; continue }
-      printf "%-24s %7.2f %% %9s %7.1f MiB", name[i], cpu[i], x[i] == "-" ? "-" : sprintf("%.2f %%", x[i]), kb[i] / 1024
-      if (kind[i] == "ours") printf " %10s %10s", times(cpu[i], base_cpu), times(kb[i], base_kb)
+      printf "%-24s %7.2f %% %9s %11s %11s", name[i], cpu[i], x[i] == "-" ? "-" : sprintf("%.2f %%", x[i]), mib(kb[i]), mib(pss[i])
+      if (kind[i] == "ours") printf " %9s %9s %9s", times(cpu[i], base_cpu), times(kb[i], base_kb), times(pss[i], base_pss)
       printf "\n"
     }
     for (i = 1; i <= NR; i++)
