@@ -25,7 +25,7 @@ bool MouseMoveStops(std::int16_t& mouseStartX, std::int16_t& mouseStartY, float 
 
 SaverSession::SaverSession(SaverDesktop& desktop, DrawingSurface& surface, EventPump& pump, StopFlag& stopFlag,
                            Pacing pacing)
-    : desktop_(desktop), surface_(surface), pump_(pump), stopFlag_(stopFlag), pacing_(pacing) {}
+    : desktop_(desktop), desktopCalls_(desktop), surface_(surface), pump_(pump), stopFlag_(stopFlag), pacing_(pacing) {}
 
 SaverSession::~SaverSession() = default;
 
@@ -35,8 +35,8 @@ void SaverSession::Form_Load() {
   cycle_ = std::make_unique<MatchCycle>(surface_, *rng_, pump_, stopFlag_, pacing_);
   cycle_->PrepareMatch();
   stopFlag_.Clear();
-  desktop_.SystemParametersInfoA(kSpiSetScreenSaveActive, -1, "", 0);
-  desktop_.ShowCursor(0);
+  desktopCalls_.SystemParametersInfoA(kSpiSetScreenSaveActive, -1, "", 0);
+  desktopCalls_.ShowCursor(0);
   desktop_.RefreshWindow();
   cycle_->RunMatchCycle();
   // A close by the window system or a signal ends the program from inside the
@@ -62,8 +62,8 @@ void SaverSession::Form_MouseMove(std::int16_t /*Button*/, std::int16_t /*Shift*
 void SaverSession::Form_Unload(std::int16_t& /*Cancel*/) {
   if (unloaded_) return;
   unloaded_ = true;
-  desktop_.SystemParametersInfoA(kSpiSetScreenSaveActive, 0, "", 0);
-  desktop_.ShowCursor(-1);
+  desktopCalls_.SystemParametersInfoA(kSpiSetScreenSaveActive, 0, "", 0);
+  desktopCalls_.ShowCursor(-1);
   desktop_.EndProgram();
   // Reached only where ending the program returns (tests): the cycle must end.
   stopFlag_.Raise();

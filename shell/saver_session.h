@@ -5,32 +5,9 @@
 
 #include "display/drawing_surface.h"
 #include "display/match_cycle.h"
+#include "shell/saver_desktop.h"
 
 class SeededRandomSource;
-
-// The desktop's SPI_SETSCREENSAVEACTIVE action, by its number: the desktop's own
-// header makes that name a macro.
-inline constexpr std::uint32_t kSpiSetScreenSaveActive = 17;
-
-// What the saver's life needs from a front end's window and desktop. The two
-// desktop calls keep the names and arguments the desktop gives them; a front end
-// without such a setting stands in for it.
-class SaverDesktop {
- public:
-  virtual ~SaverDesktop() = default;
-  // Start step 1: the black window over the primary monitor, covers over the
-  // others, input taken wherever the platform lets a saver take it.
-  virtual void ShowWindow() = 0;
-  // Repaints the whole window from the surface at once, before returning.
-  virtual void RefreshWindow() = 0;
-  virtual void HideWindow() = 0;
-  virtual int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
-                                    std::uint32_t winIni) = 0;
-  virtual int ShowCursor(std::int32_t show) = 0;
-  // Never returns on a desktop; tests record it, and the session then lets the
-  // match cycle come to an end.
-  virtual void EndProgram() = 0;
-};
 
 // Round half to even, as the desktop's conversion to a 16-bit integer does;
 // values beyond the 16-bit range saturate instead of overflowing.
@@ -62,6 +39,8 @@ class SaverSession {
 
  private:
   SaverDesktop& desktop_;
+  // ShowCursor and SystemParametersInfoA, called as the desktop names them.
+  DesktopCalls desktopCalls_;
   DrawingSurface& surface_;
   EventPump& pump_;
   StopFlag& stopFlag_;

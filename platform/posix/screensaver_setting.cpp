@@ -4,10 +4,6 @@ namespace {
 bool screenSaverActive = false;
 }  // namespace
 
-int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* /*pvParam*/, std::uint32_t /*winIni*/) {
-  if (action != kSpiSetScreenSaveActive) return 0;
-  screenSaverActive = param != 0;
-  return 1;
-}
+void SetScreenSaverActive(bool active) { screenSaverActive = active; }
 
 bool ScreenSaverActive() { return screenSaverActive; }

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
 
+#include "platform/win32/message_pump.h"
 #include "platform/win32/picture_copy.h"
 #include "platform/win32/process_life.h"
 
@@ -43,12 +47,16 @@ RECT DeviceArea(const PixelRect& area, double scale) {
 
 SaverWindow::SaverWindow(Pacing pacing)
     : monitor_(PrimaryMonitor()),
-      surface_(glyphs_, Logical(WidthOf(monitor_.rect), monitor_.dpi), Logical(HeightOf(monitor_.rect), monitor_.dpi),
-               ScaleOf(monitor_)),
-      tracked_(surface_),
-      pump_(
-          stopFlag_, [this] { InvalidateChanged(); }, [this] { return tracked_.DrawCount(); }),
-      session_(*this, tracked_, pump_, stopFlag_, pacing) {
+      parts_(
+          *this, glyphs_,
+          {Logical(WidthOf(monitor_.rect), monitor_.dpi), Logical(HeightOf(monitor_.rect), monitor_.dpi),
+           ScaleOf(monitor_)},
+          [this] { InvalidateChanged(); },
+          [](const StopFlag& stopFlag, std::function<void()> beforeDispatch,
+             std::function<std::uint64_t()> drawingCount) {
+            return std::make_unique<MessagePump>(stopFlag, std::move(beforeDispatch), std::move(drawingCount));
+          },
+          pacing) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = WindowProc;
@@ -104,33 +112,28 @@ void SaverWindow::HideWindow() {
 
 static_assert(kSpiSetScreenSaveActive == SPI_SETSCREENSAVEACTIVE);
 
-int SaverWindow::SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
-                                       std::uint32_t winIni) {
-  if (action == kSpiSetScreenSaveActive && !activeBefore_) {
-    BOOL active = FALSE;
-    if (::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0)) activeBefore_ = active;
+void SaverWindow::SetPointerVisible(bool visible) { ::ShowCursor(visible ? TRUE : FALSE); }
+
+void SaverWindow::SetScreenSaverActive(bool active) {
+  if (!activeBefore_) {
+    BOOL before = FALSE;
+    if (::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &before, 0)) activeBefore_ = before;
   }
   // The session turns the setting off as it ends. On a real desktop that would
   // switch the user's screen saver off for the rest of the session, so the
   // setting gets back the value it had before the saver started instead.
-  const UINT value = action == kSpiSetScreenSaveActive && param == 0 && activeBefore_
-                         ? static_cast<UINT>(*activeBefore_)
-                         : static_cast<UINT>(param);
-  const int done = ::SystemParametersInfoA(action, value, const_cast<void*>(pvParam), winIni);
-  if (action == kSpiSetScreenSaveActive) {
-    // Wine keeps the setting in the X server, and the change waits in a buffer
-    // that ending the program right after it may drop; reading the setting
-    // back sends it.
-    BOOL active = FALSE;
-    ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
-  }
-  return done;
+  const BOOL value = !active && activeBefore_ ? *activeBefore_ : (active ? TRUE : FALSE);
+  // Neither stored in the user's profile nor announced: no SPIF_ flags.
+  ::SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, static_cast<UINT>(value), nullptr, 0);
+  // Wine keeps the setting in the X server, and the change waits in a buffer
+  // that ending the program right after it may drop; reading the setting back
+  // sends it.
+  BOOL now = FALSE;
+  ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
 }
 
-int SaverWindow::ShowCursor(std::int32_t show) { return ::ShowCursor(show); }
-
 void SaverWindow::EndProgram() {
-  stats_.ReportEnd();
+  parts_.stats.ReportEnd();
   if (primary_ != nullptr) DestroyWindow(primary_);
   primary_ = nullptr;
   covers_.clear();
@@ -147,8 +150,8 @@ void SaverWindow::FollowMonitors() {
   }
   SetWindowPos(primary_, HWND_TOPMOST, monitor_.rect.left, monitor_.rect.top, WidthOf(monitor_.rect),
                HeightOf(monitor_.rect), SWP_NOACTIVATE);
-  surface_.RequestSize(Logical(WidthOf(monitor_.rect), monitor_.dpi), Logical(HeightOf(monitor_.rect), monitor_.dpi),
-                       ScaleOf(monitor_));
+  parts_.surface.RequestSize(Logical(WidthOf(monitor_.rect), monitor_.dpi),
+                             Logical(HeightOf(monitor_.rect), monitor_.dpi), ScaleOf(monitor_));
   for (const MonitorArea& monitor : monitors) {
     if (monitor.primary) continue;
     // Owned by the primary window: they go when it goes.
@@ -160,11 +163,11 @@ void SaverWindow::FollowMonitors() {
 }
 
 void SaverWindow::InvalidateChanged() {
-  const PixelRect area = tracked_.TakeChangedArea();
+  const PixelRect area = parts_.tracked.TakeChangedArea();
   if (area.IsEmpty() || primary_ == nullptr) return;
-  const RECT device = DeviceArea(area, surface_.Scale());
+  const RECT device = DeviceArea(area, parts_.surface.Scale());
   InvalidateRect(primary_, &device, FALSE);
-  stats_.FramePosted();
+  parts_.stats.FramePosted();
 }
 
 LRESULT CALLBACK SaverWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -196,9 +199,10 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(window, &paint);
-        CopyPicture(dc, paint.rcPaint, surface_, DeviceArea(tracked_.DrawnArea(), surface_.Scale()));
+        const RECT drawn = DeviceArea(parts_.tracked.DrawnArea(), parts_.surface.Scale());
+        CopyPicture(dc, paint.rcPaint, parts_.surface, drawn);
         EndPaint(window, &paint);
-        stats_.FrameShown();
+        parts_.stats.FrameShown();
       }
       return 0;
     case WM_ERASEBKGND:
@@ -214,7 +218,7 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_CLOSE: {
       std::int16_t cancel = 0;
-      session_.Form_Unload(cancel);
+      parts_.session->Form_Unload(cancel);
       return 0;
     }
     case WM_NCDESTROY:
@@ -232,21 +236,21 @@ bool SaverWindow::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM l
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      session_.Form_KeyDown(static_cast<std::int16_t>(wParam), ShiftState());
+      parts_.session->Form_KeyDown(static_cast<std::int16_t>(wParam), ShiftState());
       return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-      session_.Form_Click();
+      parts_.session->Form_Click();
       return true;
     case WM_MOUSEMOVE: {
       // Positions on a cover are taken in the primary window's coordinates, so
       // the first-sample rule compares like with like.
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (window != primary_ && primary_ != nullptr) MapWindowPoints(window, primary_, &at, 1);
-      session_.Form_MouseMove(ButtonState(wParam), ShiftState(), static_cast<float>(at.x),
-                              static_cast<float>(at.y));
+      parts_.session->Form_MouseMove(ButtonState(wParam), ShiftState(), static_cast<float>(at.x),
+                                     static_cast<float>(at.y));
       return true;
     }
     default:

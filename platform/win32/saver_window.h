@@ -7,13 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "display/match_cycle.h"
 #include "display/pixel_surface.h"
-#include "display/tracked_surface.h"
 #include "platform/win32/gdi_glyphs.h"
-#include "platform/win32/message_pump.h"
 #include "platform/win32/monitors.h"
-#include "shell/saver_session.h"
-#include "shell/saver_stats.h"
+#include "shell/saver_desktop.h"
+#include "shell/saver_parts.h"
 
 // The saver's windows on Windows (Form1): a black top-most pop-up over the
 // primary monitor, where the match plays, and a black cover over every other
@@ -29,20 +28,19 @@ class SaverWindow final : public SaverDesktop {
 
   // The saver's main routine: shows the windows, plays until stopped, ends the
   // program.
-  void Run() { session_.Form_Load(); }
+  void Run() { parts_.session->Form_Load(); }
 
   void ShowWindow() override;
   void RefreshWindow() override;
   void HideWindow() override;
-  int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
-                            std::uint32_t winIni) override;
-  int ShowCursor(std::int32_t show) override;
+  void SetPointerVisible(bool visible) override;
+  void SetScreenSaverActive(bool active) override;
   [[noreturn]] void EndProgram() override;
 
   HWND Handle() const { return primary_; }
   const std::vector<HWND>& Covers() const { return covers_; }
-  const PixelSurface& Surface() const { return surface_; }
-  std::int16_t StopFlagValue() const { return stopFlag_.Value(); }
+  const PixelSurface& Surface() const { return parts_.surface; }
+  std::int16_t StopFlagValue() const { return parts_.stopFlag.Value(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -52,14 +50,9 @@ class SaverWindow final : public SaverDesktop {
   void FollowMonitors();
   void InvalidateChanged();
 
-  StopFlag stopFlag_;
   MonitorArea monitor_;  // the primary one, where the match plays
   GdiGlyphs glyphs_;
-  PixelSurface surface_;
-  TrackedSurface tracked_;
-  MessagePump pump_;
-  SaverSession session_;
-  SaverStats stats_;
+  SaverParts parts_;
   HWND primary_ = nullptr;
   std::vector<HWND> covers_;
   // The screen-saver setting as the user had it before the saver ran.

@@ -2,26 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "display/game_choices.h"
-#include "display/match_cycle.h"
 #include "display/pixel_surface.h"
 #include "display/tracked_surface.h"
-#include "engine/random_source.h"
 #include "platform/fonts/freetype_glyphs.h"
 #include "platform/posix/end_program.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/x11/event_pump.h"
-#include "platform/x11/preview_picture.h"
+#include "platform/x11/shrink_picture.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_events.h"
 #include "platform/x11/x11_host_window.h"
 #include "platform/x11/x11_picture.h"
+#include "shell/saver_parts.h"
 #include "shell/saver_stats.h"
 
 namespace {
@@ -31,11 +33,8 @@ namespace {
 // whatever of the window the picture leaves uncovered is black.
 class HostedView {
  public:
-  HostedView(X11Connection& connection, X11HostWindow& host, PixelSurface& surface, TrackedSurface& tracked)
-      : host_(host),
-        surface_(surface),
-        tracked_(tracked),
-        preview_(PreviewPicture::ForWindow(connection.Get(), host.Picture().Window())) {}
+  HostedView(X11HostWindow& host, PixelSurface& surface, TrackedSurface& tracked, SaverStats& stats)
+      : host_(host), surface_(surface), tracked_(tracked), stats_(stats) {}
 
   void Resized() {
     const SurfaceFit fit = FitSurfaceToWindow(host_.Width(), host_.Height());
@@ -57,11 +56,12 @@ class HostedView {
     if (scale >= 1.0) {
       const PixelRect drawn = surface_.ToDevice(tracked_.DrawnArea());
       picture.ShowArea(surface_, whole ? shown : surface_.ToDevice(changed), drawn);
-    } else if (preview_ && surface_.Pixels() != nullptr) {
+    } else if (surface_.Pixels() != nullptr) {
       shown.right = std::max(1, static_cast<int>(std::floor(width * scale)));
       shown.bottom = std::max(1, static_cast<int>(std::floor(height * scale)));
-      preview_->Put(ShrinkPicture(surface_.Pixels(), width, height, shown.right, shown.bottom), shown.right,
-                    shown.bottom);
+      const std::vector<std::uint32_t> shrunk =
+          ShrinkPicture(surface_.Pixels(), width, height, shown.right, shown.bottom);
+      picture.ShowPixels(shrunk.data(), shown.right, shown.bottom, shown);
     }
     if (whole) {
       // Right of and below the picture.
@@ -73,14 +73,11 @@ class HostedView {
     stats_.FrameShown();
   }
 
-  SaverStats& Stats() { return stats_; }
-
  private:
   X11HostWindow& host_;
   PixelSurface& surface_;
   TrackedSurface& tracked_;
-  std::unique_ptr<PreviewPicture> preview_;
-  SaverStats stats_;
+  SaverStats& stats_;
 };
 
 }  // namespace
@@ -95,18 +92,15 @@ void RunHostedSaver(const HostRequest& request) {
   if (!host) EndWithMessage(error, 1);
 
   FreeTypeGlyphs glyphs;
-  const SurfaceFit fit = FitSurfaceToWindow(host->Width(), host->Height());
-  PixelSurface surface(glyphs, fit.widthPx, fit.heightPx);
-  TrackedSurface tracked(surface);
-  HostedView view(*connection, *host, surface, tracked);
-
+  // Made right after the parts it shows; no event is served before then.
+  std::optional<HostedView> view;
   bool exposed = false;
   X11Events events(*connection, [&](const xcb_generic_event_t& event) {
     switch (host->Handle(event)) {
       case X11HostWindow::Change::None:
         return;
       case X11HostWindow::Change::Resized:
-        view.Resized();
+        view->Resized();
         return;
       case X11HostWindow::Change::Exposed:
         exposed = true;
@@ -117,23 +111,24 @@ void RunHostedSaver(const HostRequest& request) {
   });
   // One repaint answers a whole run of exposures.
   events.AfterEachDispatch([&] {
-    if (std::exchange(exposed, false)) view.Present(true);
+    if (std::exchange(exposed, false)) view->Present(true);
   });
 
-  // The host decides when the saver ends; nothing here ever raises the flag.
-  const StopFlag stopFlag;
-  X11EventPump pump(
-      stopFlag, events, [&] { view.Present(); }, [&] { return tracked.DrawCount(); });
+  const SurfaceFit fit = FitSurfaceToWindow(host->Width(), host->Height());
+  SaverParts parts(
+      glyphs, {fit.widthPx, fit.heightPx}, [&] { view->Present(); },
+      [&](const StopFlag& stopFlag, std::function<void()> beforeDispatch,
+          std::function<std::uint64_t()> drawingCount) {
+        return std::make_unique<X11EventPump>(stopFlag, events, std::move(beforeDispatch), std::move(drawingCount));
+      });
+  view.emplace(*host, parts.surface, parts.tracked, parts.stats);
   TerminationSignals signals([&](int) {
-    view.Stats().ReportEnd();
+    parts.stats.ReportEnd();
     EndProgram();
   });
   events.WatchSignals(&signals);
 
-  SeededRandomSource rng(ClockSeed());
-  MatchCycle cycle(tracked, rng, pump, stopFlag);
-  cycle.PrepareMatch();
-  view.Present(true);
-  cycle.RunMatchCycle();
+  // The host decides when the saver ends; nothing here ever raises the flag.
+  parts.PlayWithoutSession([&] { view->Present(true); });
   std::abort();  // the cycle returns only on a stop, and nothing raises one
 }

@@ -92,7 +92,7 @@ void SaverWindow::Run() {
   // From here on, a termination request restores the desktop like any other end.
   signals_.emplace([this](int) { Unload(); });
   events_.WatchSignals(&*signals_);
-  parts_.session.Form_Load();
+  parts_.session->Form_Load();
 }
 
 xcb_window_t SaverWindow::MakeWindow(const PixelRect& area) {
@@ -141,15 +141,8 @@ void SaverWindow::HideWindow() {
   xcb_flush(c);
 }
 
-int SaverWindow::SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
-                                       std::uint32_t winIni) {
-  return ::SystemParametersInfoA(action, param, pvParam, winIni);
-}
-
-int SaverWindow::ShowCursor(std::int32_t show) {
-  const bool hiddenBefore = pointerCount_ < 0;
-  pointerCount_ += show != 0 ? 1 : -1;
-  if ((pointerCount_ < 0) == hiddenBefore) return pointerCount_;
+void SaverWindow::SetPointerVisible(bool visible) {
+  pointerVisible_ = visible;
   xcb_connection_t* c = x_.Get();
   const std::uint32_t cursor = PointerCursor();
   xcb_change_window_attributes(c, window_, XCB_CW_CURSOR, &cursor);
@@ -157,21 +150,22 @@ int SaverWindow::ShowCursor(std::int32_t show) {
   // While the pointer is grabbed, the grab's cursor shows wherever it is.
   if (pointerGrabbed_) xcb_change_active_pointer_grab(c, cursor, XCB_CURRENT_TIME, kGrabbedPointerEvents);
   xcb_flush(c);
-  return pointerCount_;
 }
 
+void SaverWindow::SetScreenSaverActive(bool active) { ::SetScreenSaverActive(active); }
+
 void SaverWindow::EndProgram() {
-  stats_.ReportEnd();
+  parts_.stats.ReportEnd();
   ::EndProgram();
 }
 
 xcb_cursor_t SaverWindow::PointerCursor() const {
-  return pointerCount_ < 0 ? invisible_ : xcb_cursor_t{XCB_CURSOR_NONE};
+  return pointerVisible_ ? xcb_cursor_t{XCB_CURSOR_NONE} : invisible_;
 }
 
 void SaverWindow::Unload() {
   std::int16_t cancel = 0;
-  parts_.session.Form_Unload(cancel);
+  parts_.session->Form_Unload(cancel);
 }
 
 void SaverWindow::FollowMonitors() {
@@ -246,8 +240,8 @@ void SaverWindow::ShowChanged() {
   const PixelRect area = parts_.tracked.TakeChangedArea();
   if (area.IsEmpty()) return;
   ShowArea(parts_.surface.ToDevice(area));
-  stats_.FramePosted();
-  stats_.FrameShown();
+  parts_.stats.FramePosted();
+  parts_.stats.FrameShown();
 }
 
 void SaverWindow::ShowArea(const PixelRect& deviceArea) {
@@ -259,8 +253,9 @@ void SaverWindow::ShowArea(const PixelRect& deviceArea) {
 void SaverWindow::PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY) {
   // Wherever the pointer is, over a cover too, the position is the saver
   // window's, as if the window reached over every monitor.
-  parts_.session.Form_MouseMove(ButtonState(state), ShiftState(state), static_cast<float>(rootX - plan_.primary.left),
-                                static_cast<float>(rootY - plan_.primary.top));
+  parts_.session->Form_MouseMove(ButtonState(state), ShiftState(state),
+                                 static_cast<float>(rootX - plan_.primary.left),
+                                 static_cast<float>(rootY - plan_.primary.top));
 }
 
 void SaverWindow::Handle(const xcb_generic_event_t& event) {
@@ -273,12 +268,12 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
     }
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-      parts_.session.Form_KeyDown(key.detail, ShiftState(key.state));
+      parts_.session->Form_KeyDown(key.detail, ShiftState(key.state));
       return;
     }
     case XCB_BUTTON_PRESS: {
       const auto& button = reinterpret_cast<const xcb_button_press_event_t&>(event);
-      if (!IsWheel(button.detail)) parts_.session.Form_Click();
+      if (!IsWheel(button.detail)) parts_.session->Form_Click();
       return;
     }
     case XCB_MOTION_NOTIFY: {

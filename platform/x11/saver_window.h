@@ -10,10 +10,9 @@
 #include "display/glyph_source.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/x11/monitors.h"
-#include "platform/x11/saver_parts.h"
 #include "platform/x11/x11_events.h"
-#include "shell/saver_session.h"
-#include "shell/saver_stats.h"
+#include "shell/saver_desktop.h"
+#include "shell/saver_parts.h"
 
 class X11Connection;
 class X11Picture;
@@ -38,9 +37,8 @@ class SaverWindow final : public SaverDesktop {
   void ShowWindow() override;
   void RefreshWindow() override;
   void HideWindow() override;
-  int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
-                            std::uint32_t winIni) override;
-  int ShowCursor(std::int32_t show) override;
+  void SetPointerVisible(bool visible) override;
+  void SetScreenSaverActive(bool active) override;
   [[noreturn]] void EndProgram() override;
 
  private:
@@ -66,14 +64,11 @@ class SaverWindow final : public SaverDesktop {
   X11Events events_;
   SaverParts parts_;
   std::optional<TerminationSignals> signals_;
-  SaverStats stats_;
   xcb_window_t window_ = XCB_WINDOW_NONE;
   std::unique_ptr<X11Picture> picture_;
   std::vector<Cover> covers_;
   xcb_cursor_t invisible_ = XCB_CURSOR_NONE;
-  // The desktop counts ShowCursor's calls; the pointer shows while the count is
-  // zero or more.
-  int pointerCount_ = 0;
+  bool pointerVisible_ = true;
   bool keyboardGrabbed_ = false;
   bool pointerGrabbed_ = false;
   bool monitorsChanged_ = false;

@@ -145,19 +145,27 @@ void X11Picture::SetSize(int width, int height) {
 }
 
 void X11Picture::ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn) {
+  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), area, drawn);
+}
+
+void X11Picture::ShowPixels(const std::uint32_t* pixels, int width, int height, PixelRect area) {
+  Show(pixels, width, height, area, {0, 0, width, height});
+}
+
+void X11Picture::Show(const std::uint32_t* pixels, int width, int height, PixelRect area, PixelRect drawn) {
   // A picture the segment failed to carry goes again, in strips this time.
-  if (const PixelRect lost = putArea_; !Settle()) ShowArea(surface, lost, drawn);
+  if (const PixelRect lost = putArea_; !Settle()) Show(pixels, width, height, lost, drawn);
 
   const PixelRect shown = Intersection(area, {0, 0, width_, height_});
   if (shown.IsEmpty()) return;
-  const PixelRect picture =
-      surface.Pixels() != nullptr ? PixelRect{0, 0, surface.DeviceWidth(), surface.DeviceHeight()} : PixelRect{};
+  const PixelRect picture = pixels != nullptr ? PixelRect{0, 0, width, height} : PixelRect{};
   const PixelRect copied = Intersection(Intersection(shown, drawn), picture);
   if (copied.IsEmpty()) {
     FillBlack(&shown, 1);
     return;
   }
-  if (!sharing_ || !PutShared(surface, copied)) PutStrips(surface, copied);
+  const auto stride = static_cast<std::size_t>(width);
+  if (!sharing_ || !PutShared(pixels, stride, copied)) PutStrips(pixels, stride, copied);
   // The bands above and below what was copied, and those beside it.
   const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
                             {shown.left, copied.bottom, shown.right, shown.bottom},
@@ -183,7 +191,7 @@ void X11Picture::FillBlack(const PixelRect* areas, int count) {
 
 void X11Picture::Flush() { xcb_flush(connection_); }
 
-void X11Picture::PutStrips(const PixelSurface& surface, PixelRect from) {
+void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, PixelRect from) {
   constexpr std::size_t kHeaderBytes = 24;
   // Strips of a quarter megabyte at most: a strip as large as a request may be
   // would keep a copy of the whole screen in memory after the first full
@@ -193,8 +201,6 @@ void X11Picture::PutStrips(const PixelSurface& surface, PixelRect from) {
   const int rowsPerRequest = std::max(
       1,
       static_cast<int>((std::min(largestRequestBytes_, kLargestStripBytes + kHeaderBytes) - kHeaderBytes) / rowBytes));
-  const std::uint32_t* pixels = surface.Pixels();
-  const auto stride = static_cast<std::size_t>(surface.DeviceWidth());
   for (int top = 0; top < from.Height(); top += rowsPerRequest) {
     const int rows = std::min(rowsPerRequest, from.Height() - top);
     rows_.resize(rowBytes * static_cast<std::size_t>(rows));
@@ -209,11 +215,9 @@ void X11Picture::PutStrips(const PixelSurface& surface, PixelRect from) {
   }
 }
 
-bool X11Picture::PutShared(const PixelSurface& surface, PixelRect from) {
+bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from) {
   const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
   if (!Reserve(rowBytes * static_cast<std::size_t>(from.Height()))) return false;
-  const std::uint32_t* pixels = surface.Pixels();
-  const auto stride = static_cast<std::size_t>(surface.DeviceWidth());
   for (int r = 0; r < from.Height(); ++r) {
     const std::uint32_t* line = pixels + static_cast<std::size_t>(from.top + r) * stride + from.left;
     format_.ConvertRow(line, from.Width(), segment_.memory + rowBytes * static_cast<std::size_t>(r));

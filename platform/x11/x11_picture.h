@@ -13,16 +13,16 @@
 
 class PixelSurface;
 
-// Copies the pixels of a PixelSurface straight into an X window, over a
-// connection that someone else owns: the saver's own window, or the host's in
-// hosted mode. When the server runs on this machine and offers MIT-SHM, the
-// pixels go through a shared memory segment and the server copies them from
-// there; otherwise, or once the server refuses the segment, they go over the
-// connection in PutImage strips. Shared memory adds nothing to the window's
-// event queue: its requests are checked here, and when the server is done with
-// the segment is learnt from a reply, not from an event. Only the errors any
-// drawing meets once the window is gone (a host destroying its window) land
-// there.
+// Copies 32-bit 0x00RRGGBB pixels, a PixelSurface's or a picture made from
+// one, straight into an X window, over a connection that someone else owns:
+// the saver's own window, or the host's in hosted mode. When the server runs
+// on this machine and offers MIT-SHM, the pixels go through a shared memory
+// segment and the server copies them from there; otherwise, or once the server
+// refuses the segment, they go over the connection in PutImage strips. Shared
+// memory adds nothing to the window's event queue: its requests are checked
+// here, and when the server is done with the segment is learnt from a reply,
+// not from an event. Only the errors any drawing meets once the window is gone
+// (a host destroying its window) land there.
 class X11Picture {
  public:
   // Tests and benchmarks turn shared memory off to send strips on a server
@@ -52,6 +52,9 @@ class X11Picture {
   // window's. A picture the server refused from shared memory is sent again,
   // in strips, with the next one.
   void ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn);
+  // The same for a picture of `height` rows of `width` pixels that is drawn
+  // all over: the part of `area` past its size is filled black.
+  void ShowPixels(const std::uint32_t* pixels, int width, int height, PixelRect area);
   void FillBlack(PixelRect area);
   // Sends what was queued; drawing requests need no answer, so none is awaited.
   void Flush();
@@ -66,8 +69,11 @@ class X11Picture {
   X11Picture(xcb_connection_t* connection, xcb_window_t window, PixelFormat format)
       : connection_(connection), window_(window), format_(format) {}
 
-  bool PutShared(const PixelSurface& surface, PixelRect from);
-  void PutStrips(const PixelSurface& surface, PixelRect from);
+  // Both public ways in: `height` rows of `width` pixels, null when the
+  // picture has no size.
+  void Show(const std::uint32_t* pixels, int width, int height, PixelRect area, PixelRect drawn);
+  bool PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from);
+  void PutStrips(const std::uint32_t* pixels, std::size_t stride, PixelRect from);
   void FillBlack(const PixelRect* areas, int count);
   bool Settle();
   bool Reserve(std::size_t bytes);

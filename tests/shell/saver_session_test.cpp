@@ -6,32 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "recording_desktop.h"
+
 namespace {
-
-using Trace = std::vector<std::string>;
-
-// Writes down every desktop call and every clear, in one trace.
-class RecordingDesktop final : public SaverDesktop {
- public:
-  explicit RecordingDesktop(Trace& trace) : trace_(trace) {}
-  void ShowWindow() override { trace_.push_back("show"); }
-  void RefreshWindow() override { trace_.push_back("refresh"); }
-  void HideWindow() override { trace_.push_back("hide"); }
-  int SystemParametersInfoA(std::uint32_t action, std::int32_t param, const void* pvParam,
-                            std::uint32_t winIni) override {
-    trace_.push_back("spi " + std::to_string(action) + " " + std::to_string(param) + " \"" +
-                     static_cast<const char*>(pvParam) + "\" " + std::to_string(winIni));
-    return 1;
-  }
-  int ShowCursor(std::int32_t show) override {
-    trace_.push_back("cursor " + std::to_string(show));
-    return 0;
-  }
-  void EndProgram() override { trace_.push_back("end"); }
-
- private:
-  Trace& trace_;
-};
 
 class ClearRecordingSurface final : public DrawingSurface {
  public:
@@ -72,7 +49,8 @@ struct Rig {
   SaverSession session;
 };
 
-const Trace kStart{"show", "spi 17 -1 \"\" 0", "cursor 0", "refresh"};
+// SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, -1, "", 0), then ShowCursor(0).
+const Trace kStart{"show", "setting active", "pointer hidden", "refresh"};
 
 TEST(SaverSession, StopTriggersRunTheStopAndShutdownStepsOnceInOrder) {
   struct Case {
@@ -106,7 +84,7 @@ TEST(SaverSession, StopTriggersRunTheStopAndShutdownStepsOnceInOrder) {
 
     Trace expected = kStart;
     // The black goes on the screen before the window goes.
-    for (const char* step : {"clear", "refresh", "hide", "spi 17 0 \"\" 0", "cursor -1", "end"}) {
+    for (const char* step : {"clear", "refresh", "hide", "setting inactive", "pointer shown", "end"}) {
       expected.push_back(step);
     }
     // Clears between games come from the cycle; take them out to compare the steps.
@@ -150,7 +128,7 @@ TEST(SaverSession, UnloadFromInsideThePumpSkipsTheStopStepsAndRunsOnce) {
   };
   rig.session.Form_Load();
   Trace expected = kStart;
-  for (const char* step : {"spi 17 0 \"\" 0", "cursor -1", "end"}) expected.push_back(step);
+  for (const char* step : {"setting inactive", "pointer shown", "end"}) expected.push_back(step);
   Trace steps;
   for (const std::string& s : rig.trace) {
     if (s != "clear") steps.push_back(s);

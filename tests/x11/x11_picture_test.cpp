@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -194,14 +196,18 @@ class ExpectedWindow {
   }
   void Reset() { pixels_.assign(pixels_.size(), kMarker | opaque_); }
   void Show(const PixelSurface& surface, PixelRect area, PixelRect drawn, int pictureWidth, int pictureHeight) {
-    for (int y = std::max(area.top, 0); y < std::min({area.bottom, pictureHeight, height_}); ++y) {
-      for (int x = std::max(area.left, 0); x < std::min({area.right, pictureWidth, width_}); ++x) {
-        const bool isDrawn = x >= drawn.left && x < drawn.right && y >= drawn.top && y < drawn.bottom;
-        const Colour colour = isDrawn ? surface.PixelAt(x, y) : kBlack;
-        pixels_[static_cast<std::size_t>(y * width_ + x)] =
-            opaque_ | std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
-      }
-    }
+    Put(area, pictureWidth, pictureHeight, [&](int x, int y) -> std::uint32_t {
+      if (x < drawn.left || x >= drawn.right || y < drawn.top || y >= drawn.bottom) return 0;
+      const Colour colour = surface.PixelAt(x, y);
+      return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+    });
+  }
+  // Raw pixels: rows of `width`, black past the picture's own size.
+  void ShowPixels(const std::vector<std::uint32_t>& pixels, int width, int height, PixelRect area, int windowWidth,
+                  int windowHeight) {
+    Put(area, windowWidth, windowHeight, [&](int x, int y) -> std::uint32_t {
+      return x < width && y < height ? pixels[static_cast<std::size_t>(y * width + x)] : 0;
+    });
   }
   // One failure naming the first wrong pixel and how many there are.
   void ExpectEqual(const std::vector<std::uint32_t>& actual, const char* when) const {
@@ -220,6 +226,17 @@ class ExpectedWindow {
   }
 
  private:
+  // Inside the area and the size the picture is clipped to, the window takes
+  // rgb(x, y).
+  template <typename Rgb>
+  void Put(PixelRect area, int clipWidth, int clipHeight, Rgb rgb) {
+    for (int y = std::max(area.top, 0); y < std::min({area.bottom, clipHeight, height_}); ++y) {
+      for (int x = std::max(area.left, 0); x < std::min({area.right, clipWidth, width_}); ++x) {
+        pixels_[static_cast<std::size_t>(y * width_ + x)] = opaque_ | rgb(x, y);
+      }
+    }
+  }
+
   int width_;
   int height_;
   std::uint32_t opaque_;
@@ -228,25 +245,47 @@ class ExpectedWindow {
 
 class X11PictureShows
     : public X11Test,
-      public testing::WithParamInterface<std::tuple<X11Picture::SharedMemory, int /* window depth */>> {};
+      public testing::WithParamInterface<std::tuple<X11Picture::SharedMemory, int /* window depth */>> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(X11Test::SetUp());
+    visual_ = VisualOfDepth(c_, Depth());
+    if (visual_ == XCB_NONE) GTEST_SKIP() << "this server has no " << Depth() << "-bit true-colour visual";
+  }
+  // The picture still talks over the connection as it goes.
+  void TearDown() override {
+    picture_.reset();
+    X11Test::TearDown();
+  }
+
+  X11Picture::SharedMemory SharedMemoryUse() const { return std::get<0>(GetParam()); }
+  int Depth() const { return std::get<1>(GetParam()); }
+  std::uint32_t Opaque() const { return Depth() == 32 ? 0xFF000000 : 0; }
+
+  // A window of the parameter's depth, and a picture that sends to it as the
+  // parameter says.
+  void OpenWindow(int width, int height) {
+    window_ = MakeWindow(c_, width, height, visual_, Depth());
+    std::string error;
+    picture_ = X11Picture::ForWindow(c_, window_, error, SharedMemoryUse());
+    ASSERT_NE(picture_, nullptr) << error;
+  }
+
+  xcb_visualid_t visual_ = XCB_NONE;
+  xcb_window_t window_ = XCB_NONE;
+  std::unique_ptr<X11Picture> picture_;
+};
 
 // The surface is wider than the window and shorter than it, and something is
 // drawn outside the area declared drawn, which must come out black: a picture
 // that reads it has read what it was told to leave alone. Areas grow and shrink
 // from one picture to the next, so a shared segment is made, grown and reused.
 TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSize) {
-  const X11Picture::SharedMemory sharedMemory = std::get<0>(GetParam());
-  const int depth = std::get<1>(GetParam());
-  const xcb_visualid_t visual = VisualOfDepth(c_, depth);
-  if (visual == XCB_NONE) GTEST_SKIP() << "this server has no " << depth << "-bit true-colour visual";
   constexpr int kWidth = 300;
   constexpr int kHeight = 200;
-  const xcb_window_t window = MakeWindow(c_, kWidth, kHeight, visual, depth);
-  std::string error;
-  auto picture = X11Picture::ForWindow(c_, window, error, sharedMemory);
-  ASSERT_NE(picture, nullptr) << error;
-  EXPECT_EQ(picture->Width(), kWidth);
-  EXPECT_EQ(picture->Height(), kHeight);
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight));
+  EXPECT_EQ(picture_->Width(), kWidth);
+  EXPECT_EQ(picture_->Height(), kHeight);
 
   NoGlyphs glyphs;
   PixelSurface surface(glyphs, 320, 160);
@@ -256,12 +295,12 @@ TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSi
   surface.FillBox(150, 125, 200, 150, kYellow);
   PixelRect drawn{0, 0, 320, 120};
 
-  ExpectedWindow expected(kWidth, kHeight, depth == 32 ? 0xFF000000 : 0);
+  ExpectedWindow expected(kWidth, kHeight, Opaque());
   const auto show = [&](PixelRect area, const char* when) {
-    picture->ShowArea(surface, area, drawn);
-    picture->Flush();
-    expected.Show(surface, area, drawn, picture->Width(), picture->Height());
-    expected.ExpectEqual(ReadWindow(c_, window, kWidth, kHeight, depth), when);
+    picture_->ShowArea(surface, area, drawn);
+    picture_->Flush();
+    expected.Show(surface, area, drawn, picture_->Width(), picture_->Height());
+    expected.ExpectEqual(ReadWindow(c_, window_, kWidth, kHeight, Depth()), when);
   };
   show({5, 5, 60, 40}, "a small area first");
   show({0, 0, 320, 200}, "the whole surface and below it");
@@ -269,16 +308,48 @@ TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSi
   show({15, 15, 55, 45}, "a small area again");
 
   // A picture smaller than its window leaves the rest of the window alone.
-  xcb_clear_area(c_, 0, window, 0, 0, 0, 0);
+  xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
   expected.Reset();
-  picture->SetSize(280, 150);
+  picture_->SetSize(280, 150);
   drawn = {0, 0, 320, 160};
   surface.FillBox(200, 100, 319, 159, Colour{0x80, 0x90, 0xA0});
   show({0, 0, 320, 200}, "a picture smaller than the window");
 
-  EXPECT_EQ(picture->UsesSharedMemory(), sharedMemory == X11Picture::SharedMemory::IfOffered)
+  EXPECT_EQ(picture_->UsesSharedMemory(), SharedMemoryUse() == X11Picture::SharedMemory::IfOffered)
       << "the private server offers MIT-SHM over its Unix socket";
-  picture.reset();
+  picture_.reset();
+  ExpectNoErrors(c_);
+}
+
+// A shrunk preview: a picture narrower and shorter than its window, whose rows
+// are its own width apart, not the window's. Every pixel differs from its
+// neighbours, so a row read at the wrong stride or place shows. An area reaching
+// past the picture is black there, and the window around it keeps the marker.
+TEST_P(X11PictureShows, RawPixelsSmallerThanTheWindowAtTheirOwnPlace) {
+  constexpr int kWindowWidth = 120;
+  constexpr int kWindowHeight = 90;
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWindowWidth, kWindowHeight));
+
+  constexpr int kWidth = 37;
+  constexpr int kHeight = 23;
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(static_cast<std::uint32_t>(x << 16 | y << 8 | (x * y & 0xFF)));
+  }
+
+  ExpectedWindow expected(kWindowWidth, kWindowHeight, Opaque());
+  const auto show = [&](PixelRect area, const char* when) {
+    picture_->ShowPixels(pixels.data(), kWidth, kHeight, area);
+    picture_->Flush();
+    expected.ShowPixels(pixels, kWidth, kHeight, area, picture_->Width(), picture_->Height());
+    expected.ExpectEqual(ReadWindow(c_, window_, kWindowWidth, kWindowHeight, Depth()), when);
+  };
+  show({0, 0, kWidth, kHeight}, "the whole picture");
+  for (std::uint32_t& pixel : pixels) pixel ^= 0x808080;
+  show({10, 5, 20, 15}, "a part of it inside");
+  show({30, 20, 50, 40}, "an area reaching past its corner");
+
+  picture_.reset();
   ExpectNoErrors(c_);
 }
 

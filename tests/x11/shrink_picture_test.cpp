@@ -1,4 +1,4 @@
-#include "platform/x11/preview_picture.h"
+#include "platform/x11/shrink_picture.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,0 +1,142 @@
+#include "shell/saver_parts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "recording_desktop.h"
+
+namespace {
+
+// The surface never reaches past the window it is shown in, at any density.
+TEST(SurfaceForWindow, FitsInsideTheWindowAtItsScale) {
+  struct Case {
+    int width, height;
+    double scale;
+    SurfaceSize expected;
+  };
+  constexpr Case kCases[] = {
+      {1920, 1080, 1.0, {1920, 1080, 1.0}},
+      {3840, 2160, 2.0, {1920, 1080, 2.0}},
+      {1921, 1081, 2.0, {960, 540, 2.0}},
+      {1920, 1080, 1.5, {1280, 720, 1.5}},
+      {1366, 768, 1.25, {1092, 614, 1.25}},
+      {1920, 1080, 0.0, {1920, 1080, 1.0}},  // a scale that makes no sense is 1
+      {0, 0, 1.0, {1, 1, 1.0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+    const SurfaceSize size = SurfaceForWindow(c.width, c.height, c.scale);
+    EXPECT_EQ(size, c.expected);
+    EXPECT_LE(std::ceil(size.widthPx * size.scale), std::max(c.width, 1));
+    EXPECT_LE(std::ceil(size.heightPx * size.scale), std::max(c.height, 1));
+  }
+}
+
+// Every character a solid block; enough for text to change pixels.
+class BlockGlyphs final : public GlyphSource {
+ public:
+  FaceMetrics Metrics() const override { return {}; }
+  GlyphImage Render(char32_t /*character*/, int emPx) override {
+    const int side = std::max(1, emPx / 2);
+    return {.left = 0, .top = side, .width = side, .height = side, .advance = emPx,
+            .coverage = std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 255)};
+  }
+};
+
+// A window system whose time passes only in its waits, and whose dispatches run
+// what the test wants.
+class ScriptedPump final : public PacedPump {
+ public:
+  using PacedPump::PacedPump;
+  std::function<void(int dispatch)> onDispatch;
+  int dispatches = 0;
+
+ private:
+  void DispatchPending() override {
+    ++dispatches;
+    if (onDispatch) onDispatch(dispatches);
+  }
+  void WaitForEvents(std::chrono::nanoseconds most) override { now_ += most; }
+  Clock::time_point Now() const override { return now_; }
+
+  Clock::time_point now_{};
+};
+
+// A front end as the wiring sees it: it shows what changed when the pump asks,
+// and counts what it has shown.
+struct FrontEnd {
+  SaverParts::PumpMaker MakePump() {
+    return [this](const StopFlag& stopFlag, std::function<void()> beforeDispatch,
+                  std::function<std::uint64_t()> drawingCount) {
+      auto made = std::make_unique<ScriptedPump>(stopFlag, std::move(beforeDispatch), std::move(drawingCount));
+      pump = made.get();
+      return made;
+    };
+  }
+  void ShowChanged(SaverParts& parts) {
+    if (!parts.tracked.TakeChangedArea().IsEmpty()) ++framesShown;
+  }
+
+  BlockGlyphs glyphs;
+  ScriptedPump* pump = nullptr;
+  int framesShown = 0;
+};
+
+constexpr int kStopAtDispatch = 12;
+
+// The session draws on the surface the pump shows from: a saver whose match
+// went to another surface would stay black.
+TEST(SaverParts, TheSessionsDrawingReachesTheWindow) {
+  Trace trace;
+  RecordingDesktop desktop(trace);
+  FrontEnd front;
+  SaverParts* wired = nullptr;
+  SaverParts parts(desktop, front.glyphs, {800, 600, 1.0}, [&] { front.ShowChanged(*wired); }, front.MakePump());
+  wired = &parts;
+  ASSERT_NE(front.pump, nullptr);
+  ASSERT_TRUE(parts.session);
+  front.pump->onDispatch = [&](int dispatch) {
+    if (dispatch == kStopAtDispatch) parts.session->Form_Click();
+  };
+
+  parts.session->Form_Load();
+  EXPECT_GT(front.framesShown, 0);
+  EXPECT_EQ(front.pump->dispatches, kStopAtDispatch);
+  EXPECT_EQ(trace.back(), "end");
+}
+
+// Hosted mode: the host's window gets its first picture from `prepared`, before
+// the first game draws and before the first events are served.
+TEST(SaverParts, WithoutASessionTheMatchPlaysAfterPrepared) {
+  FrontEnd front;
+  SaverParts* wired = nullptr;
+  SaverParts parts(front.glyphs, {800, 600, 1.0}, [&] { front.ShowChanged(*wired); }, front.MakePump());
+  wired = &parts;
+  ASSERT_NE(front.pump, nullptr);
+  EXPECT_FALSE(parts.session);
+  // Nothing in hosted mode raises the flag; the test stands in for a host that
+  // would end the process instead.
+  front.pump->onDispatch = [&](int dispatch) {
+    if (dispatch == kStopAtDispatch) parts.stopFlag.Raise();
+  };
+
+  int prepared = 0;
+  parts.PlayWithoutSession([&] {
+    ++prepared;
+    EXPECT_EQ(parts.tracked.DrawCount(), 0u);
+    EXPECT_EQ(front.pump->dispatches, 0);
+  });
+  EXPECT_EQ(prepared, 1);
+  EXPECT_GT(front.framesShown, 0);
+  EXPECT_EQ(front.pump->dispatches, kStopAtDispatch);
+}
+
+}  // namespace
