@@ -24,6 +24,8 @@ trap cleanup EXIT
 
 source "$top/bench/saver_measure.sh"
 source "$top/tools/private-xvfb.sh"
+# It takes turns with the end-to-end tests: a second saver would end at once.
+take_saver_turn || exit 1
 start_private_xvfb "$work" 1920x1080 || exit 1
 
 start_ns=$(now_ns)
