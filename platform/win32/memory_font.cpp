@@ -72,7 +72,7 @@ HFONT CreateBuiltInFont(int emPx) {
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-  // Grey antialiasing, like the Qt image: ClearType's colour fringes would
+  // Grey antialiasing, like FreeType's on Linux: ClearType's colour fringes would
   // depend on the panel's subpixel order, which a saved frame cannot know.
   font.lfQuality = ANTIALIASED_QUALITY;
   const std::wstring& family = LoadBuiltInFont();
