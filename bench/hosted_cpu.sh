@@ -31,20 +31,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-now_ns() { date +%s%N; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
+source "$top/bench/saver_measure.sh"
 
-# A second saver of this user ends at once, so the run on its own takes turns
-# with the end-to-end tests.
-exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
-flock -w 110 9 || { echo "$(basename "$0"): another saver run holds the lock" >&2; exit 1; }
-if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-  echo "$(basename "$0"): a saver of this user is already running, so velmoraq /s would end at once" >&2
-  exit 1
-fi
+# The run on its own is saver_cpu.sh's, which takes turns with the end-to-end
+# tests itself.
 "$top/bench/saver_cpu.sh" "$saver" "$seconds" >"$work/alone.txt"
-exec 9>&-
 alone_whole=$(sed -n 's/^CPU, whole run: *\([0-9.]*\) %.*/\1/p' "$work/alone.txt")
 read -r alone_steady alone_x < <(sed -n 's/^CPU, after start-up: *\([0-9.]*\) % .*X server: \([0-9.]*\) %.*/\1 \2/p' "$work/alone.txt")
 alone_mib=$(sed -n 's/^peak resident memory: *\([0-9.]*\) MiB.*/\1/p' "$work/alone.txt")

@@ -29,16 +29,5 @@ frames_shown() {
 # The most the process has held in memory so far (VmHWM), in KiB.
 peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
-# One saver per user may run, and a second ends at once: takes, on file
-# descriptor 9, the lock that the end-to-end tests and the benchmarks of
-# velmoraq /s share, so they take turns. Closing descriptor 9 (exec 9>&-) gives
-# the turn back. Fails with one line when the lock stays taken or a saver of
-# this user runs all the same.
-take_saver_turn() {
-  exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
-  flock -w 110 9 || { echo "$(basename "$0"): another saver run holds the lock" >&2; return 1; }
-  if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-    echo "$(basename "$0"): a saver of this user is already running, so velmoraq /s would end at once" >&2
-    return 1
-  fi
-}
+# take_saver_turn, shared with the end-to-end tests.
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/saver-turn.sh"

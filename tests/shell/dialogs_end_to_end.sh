@@ -28,14 +28,10 @@ trap cleanup EXIT
 # fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
-# One instance per user may run, so end-to-end runs of several build trees on
-# this machine take turns.
-exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
-flock -w 110 9 || { echo "another end-to-end run holds the lock" >&2; exit 1; }
-if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-  echo "SKIP: an instance of this user is already running" >&2
-  exit 77
-fi
+# One saver per user may run, so end-to-end runs of several build trees on
+# this machine take turns; a saver of the user's own makes this a skip (77).
+source "$(dirname "$0")/../../tools/saver-turn.sh"
+take_saver_turn || exit $?
 
 source "$(dirname "$0")/../../tools/private-xvfb.sh"
 start_private_xvfb "$work" 800x600 || exit 1

@@ -37,14 +37,10 @@ trap cleanup EXIT
 
 source "$here/../end_to_end_helpers.sh"
 
-# One saver per user may run, so end-to-end runs of several build trees on this
-# machine take turns.
-exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
-flock -w 110 9 || { echo "another end-to-end run holds the lock" >&2; exit 1; }
-if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-  echo "SKIP: a saver of this user is already running" >&2
-  exit 77
-fi
+# One saver per user may run, so end-to-end runs of several build trees on
+# this machine take turns; a saver of the user's own makes this a skip (77).
+source "$here/../../tools/saver-turn.sh"
+take_saver_turn || exit $?
 
 source "$here/../../tools/private-xvfb.sh"
 source "$here/../../tools/private-xorg.sh"
