@@ -26,7 +26,8 @@ source "$top/bench/saver_measure.sh"
 source "$top/tools/private-xvfb.sh"
 # It takes turns with the end-to-end tests: a second saver would end at once.
 take_saver_turn || exit 1
-start_private_xvfb "$work" 1920x1080 || exit 1
+start_private_xvfb "$work" 1920x1080 "${desktop_xvfb_options[@]}" || exit 1
+draw_desktop
 
 start_ns=$(now_ns)
 VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &

@@ -29,5 +29,14 @@ frames_shown() {
 # The most the process has held in memory so far (VmHWM), in KiB.
 peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 
+# The X server the benchmarks start stands for a desktop, whose screen has been
+# drawn before any saver starts. A fresh Xvfb has never touched its frame
+# buffer, and it would charge the first full-screen paint, about 40 ms of page
+# faults in the server, to whichever program is first; and it resets, dropping
+# what was drawn, when its last client leaves. Start it with these options and
+# call draw_desktop once it is up.
+desktop_xvfb_options=(-noreset)
+draw_desktop() { xsetroot -solid '#2e4a62'; }
+
 # take_saver_turn, shared with the end-to-end tests.
 source "$(dirname "${BASH_SOURCE[0]}")/../tools/saver-turn.sh"

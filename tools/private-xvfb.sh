@@ -1,13 +1,15 @@
 # Sourced by the scripts that need an X server of their own.
-# start_private_xvfb WORKDIR WIDTHxHEIGHT starts Xvfb on a free display number,
-# exports DISPLAY and a private XDG_RUNTIME_DIR under WORKDIR, and sets xvfb_pid
-# for the caller's clean-up. Returns non-zero, with Xvfb's log, when it fails.
+# start_private_xvfb WORKDIR WIDTHxHEIGHT [XVFB-OPTION...] starts Xvfb on a free
+# display number, exports DISPLAY and a private XDG_RUNTIME_DIR under WORKDIR,
+# and sets xvfb_pid for the caller's clean-up. Returns non-zero, with Xvfb's
+# log, when it fails.
 start_private_xvfb() {
   local work=$1 size=$2
+  shift 2
   mkdir -m 700 "$work/runtime"
   export XDG_RUNTIME_DIR="$work/runtime"
   unset WAYLAND_DISPLAY
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   # Up to a minute, polled: a busy machine may take seconds.
   for _ in $(seq 1200); do [ -s "$work/display" ] && break; sleep 0.05; done

@@ -25,6 +25,9 @@ char32_t Latin1UpperCase(char32_t c) {
 }
 
 char32_t UpperCase(char32_t c) {
+  // Every switch is ASCII, which needs no case tables: loading them would cost
+  // the running saver a fifth of a megabyte.
+  if (c < 0x80) return Latin1UpperCase(c);
   const locale_t locale = Utf8Locale();
   if (locale == static_cast<locale_t>(nullptr)) return Latin1UpperCase(c);
   return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale));

@@ -217,21 +217,36 @@ void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, Pixe
 
 bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from) {
   const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
-  if (!Reserve(rowBytes * static_cast<std::size_t>(from.Height()))) return false;
-  for (int r = 0; r < from.Height(); ++r) {
-    const std::uint32_t* line = pixels + static_cast<std::size_t>(from.top + r) * stride + from.left;
-    format_.ConvertRow(line, from.Width(), segment_.memory + rowBytes * static_cast<std::size_t>(r));
+  // A picture larger than the segment goes through it in bands, each written
+  // once the server is done with the one before. The segment is a copy of what
+  // the surface already holds; bands keep that copy to a quarter megabyte
+  // instead of the whole board, for a round trip per band, which only a new
+  // game's full repaint pays.
+  constexpr std::size_t kLargestSegmentBytes = 256 * 1024;
+  const int rowsPerBand = std::clamp(static_cast<int>(kLargestSegmentBytes / rowBytes), 1, from.Height());
+  if (!Reserve(rowBytes * static_cast<std::size_t>(rowsPerBand))) return false;
+  for (int top = from.top; top < from.bottom; top += rowsPerBand) {
+    if (const PixelRect lost = putArea_; !Settle()) {
+      // Refused: this band, what is left and the refused one go in strips.
+      PutStrips(pixels, stride, {from.left, std::min(lost.top, top), from.right, from.bottom});
+      return true;
+    }
+    const int rows = std::min(rowsPerBand, from.bottom - top);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint32_t* line = pixels + static_cast<std::size_t>(top + r) * stride + from.left;
+      format_.ConvertRow(line, from.Width(), segment_.memory + rowBytes * static_cast<std::size_t>(r));
+    }
+    const auto width = static_cast<std::uint16_t>(from.Width());
+    const auto height = static_cast<std::uint16_t>(rows);
+    // Without a completion event (see Settle), checked so a refusal comes back
+    // here rather than to the window's event loop.
+    put_ = xcb_shm_put_image_checked(connection_, window_, gc_, width, height, 0, 0, width, height,
+                                     static_cast<std::int16_t>(from.left), static_cast<std::int16_t>(top), depth_,
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_.id, 0);
+    fence_ = xcb_get_input_focus(connection_);
+    putPending_ = true;
+    putArea_ = {from.left, top, from.right, top + rows};
   }
-  const auto width = static_cast<std::uint16_t>(from.Width());
-  const auto height = static_cast<std::uint16_t>(from.Height());
-  // Without a completion event (see Settle), checked so a refusal comes back
-  // here rather than to the window's event loop.
-  put_ = xcb_shm_put_image_checked(connection_, window_, gc_, width, height, 0, 0, width, height,
-                                   static_cast<std::int16_t>(from.left), static_cast<std::int16_t>(from.top), depth_,
-                                   XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_.id, 0);
-  fence_ = xcb_get_input_focus(connection_);
-  putPending_ = true;
-  putArea_ = from;
   return true;
 }
 
@@ -257,7 +272,7 @@ bool X11Picture::Settle() {
 bool X11Picture::Reserve(std::size_t bytes) {
   if (segment_.bytes >= bytes) return true;
   ReleaseSegment();
-  // Grown to the largest area shown so far, in whole pages.
+  // Grown to the largest band shown so far, in whole pages.
   constexpr std::size_t kPageBytes = 4096;
   const std::size_t size = (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
   const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);

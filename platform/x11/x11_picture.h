@@ -17,12 +17,13 @@ class PixelSurface;
 // one, straight into an X window, over a connection that someone else owns:
 // the saver's own window, or the host's in hosted mode. When the server runs
 // on this machine and offers MIT-SHM, the pixels go through a shared memory
-// segment and the server copies them from there; otherwise, or once the server
-// refuses the segment, they go over the connection in PutImage strips. Shared
-// memory adds nothing to the window's event queue: its requests are checked
-// here, and when the server is done with the segment is learnt from a reply,
-// not from an event. Only the errors any drawing meets once the window is gone
-// (a host destroying its window) land there.
+// segment, in bands of a quarter megabyte at most, and the server copies them
+// from there; otherwise, or once the server refuses the segment, they go over
+// the connection in PutImage strips. Shared memory adds nothing to the
+// window's event queue: its requests are checked here, and when the server is
+// done with the segment is learnt from a reply, not from an event. Only the
+// errors any drawing meets once the window is gone (a host destroying its
+// window) land there.
 class X11Picture {
  public:
   // Tests and benchmarks turn shared memory off to send strips on a server

@@ -353,6 +353,33 @@ TEST_P(X11PictureShows, RawPixelsSmallerThanTheWindowAtTheirOwnPlace) {
   ExpectNoErrors(c_);
 }
 
+// A new game repaints the whole board at once, more than a shared segment holds
+// (a quarter megabyte), so it goes through the segment band after band. A band
+// written before the server has read the one before, or put at the wrong rows,
+// shows here: every row differs from every other.
+TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
+  constexpr int kWidth = 400;   // the whole screen, which GetImage needs
+  constexpr int kHeight = 300;  // 480 KB: two bands
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight));
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) pixels.push_back(static_cast<std::uint32_t>((y & 0xFF) << 16 | (y >> 8) << 8 | (x & 0xFF)));
+  }
+  ExpectedWindow expected(kWidth, kHeight, Opaque());
+  const auto show = [&](PixelRect area, const char* when) {
+    picture_->ShowPixels(pixels.data(), kWidth, kHeight, area);
+    picture_->Flush();
+    expected.ShowPixels(pixels, kWidth, kHeight, area, picture_->Width(), picture_->Height());
+    expected.ExpectEqual(ReadWindow(c_, window_, kWidth, kHeight, Depth()), when);
+  };
+  show({0, 0, kWidth, kHeight}, "the whole picture");
+  for (std::uint32_t& pixel : pixels) pixel ^= 0x00FF00;
+  show({3, 7, kWidth - 5, kHeight - 2}, "again, off the band boundaries");
+
+  picture_.reset();
+  ExpectNoErrors(c_);
+}
+
 INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
                          testing::Combine(testing::Values(X11Picture::SharedMemory::IfOffered,
                                                           X11Picture::SharedMemory::Never),
