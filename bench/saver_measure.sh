@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the saver benchmarks: the clock, a process's CPU time from /proc,
 # and what the saver reports with VELMORAQ_STATS=1: its first frame, and at
 # its end the frames it showed.
@@ -5,6 +6,7 @@
 now_ns() { date +%s%N; }
 # User plus system time the process (all its threads) has used, in clock ticks.
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# shellcheck disable=SC2034  # read by the scripts that source this
 hz=$(getconf CLK_TCK)
 
 # Waits up to SECONDS for the first-frame line in LOG while PID runs; prints
@@ -35,6 +37,7 @@ peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # faults in the server, to whichever program is first; and it resets, dropping
 # what was drawn, when its last client leaves. Start it with these options and
 # call draw_desktop once it is up.
+# shellcheck disable=SC2034  # read by the scripts that source this
 desktop_xvfb_options=(-noreset)
 draw_desktop() { xsetroot -solid '#2e4a62'; }
 

@@ -20,10 +20,6 @@ for n in "$seconds" "$interval"; do
   [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "$(basename "$0"): not a number of seconds: $n" >&2; exit 2; }
 done
 [ "$interval" -le "$seconds" ] || { echo "$(basename "$0"): interval longer than the run" >&2; exit 2; }
-if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-  echo "$(basename "$0"): a saver of this user is already running; it would end ours at once" >&2
-  exit 1
-fi
 
 work=$(mktemp -d)
 xvfb_pid=""

@@ -25,6 +25,6 @@ start_private_xvfb "$work" 1920x1080 || exit 1
 echo "paced, 5 frames a second for $seconds s:"
 for mode in shm strips; do "$load" "$mode" $((seconds * 5)) 5 "$xvfb_pid"; done
 echo "as fast as they go, 1000 frames:"
-for round in 1 2; do
+for _ in 1 2; do
   for mode in shm strips; do "$load" "$mode" 1000 0 "$xvfb_pid"; done
 done

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
   xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
   if (xcb_connection_has_error(c) != 0) return Fail("cannot connect to the X server");
   auto screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
+  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+  if (screens.rem == 0) return Fail("the X server has no screen " + std::to_string(screenNumber));
   const xcb_screen_t* screen = screens.data;
   constexpr int kWidth = 1920;
   constexpr int kHeight = 1080;

@@ -16,8 +16,8 @@ struct FaceMetrics {
 // One glyph rasterised at the size asked for, in device pixels: how much of
 // each pixel its strokes cover (0 to 255), rows top to bottom.
 struct GlyphImage {
-  int left = 0;     // from the pen position to the leftmost column
-  int top = 0;      // from the baseline up to the topmost row
+  int left = 0;  // from the pen position to the leftmost column
+  int top = 0;   // from the baseline up to the topmost row
   int width = 0;
   int height = 0;
   int advance = 0;  // how far the pen moves on

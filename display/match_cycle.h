@@ -34,8 +34,11 @@ class StopFlag {
   std::int16_t value_ = kStopRun;
 };
 
-// The platform's event pump: runs the handlers of every pending event and returns;
-// never waits for one. What one call costs in time is the platform's business.
+// The platform's event pump: runs the handlers of every pending event and returns.
+// A call may wait before it returns: on the calls that dispatch, the front ends'
+// paced pump sleeps out the rest of its period in the system instead of polling,
+// and leaves that wait at once when a stop is requested. How long a call takes is
+// the platform's business; the cycle only counts calls and tests the flag after each.
 class EventPump {
  public:
   virtual ~EventPump() = default;

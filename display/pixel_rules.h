@@ -34,7 +34,7 @@ PixelRect BoxPixels(float x1, float y1, float x2, float y2);
 struct LinePixels {
   enum class Shape : std::uint8_t { Nothing, Box, Slanted };
   Shape shape = Shape::Nothing;
-  PixelRect box;                     // for Box
+  PixelRect box;                       // for Box
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // for Slanted: the ends, rounded
 };
 LinePixels LineToPixels(float x1, float y1, float x2, float y2);

@@ -90,9 +90,10 @@ void PixelSurface::SetFontSize(float points) {
   // size rather than stretched.
   const int emPx = FontPixelSize(points);
   emDevicePx_ = std::max(1, static_cast<int>(std::lround(emPx * scale_)));
-  lineSpacing_ = face_.unitsPerEm > 0
-                     ? static_cast<int>(std::lround(static_cast<double>(face_.lineHeightUnits) * emPx / face_.unitsPerEm))
-                     : emPx;
+  lineSpacing_ =
+      face_.unitsPerEm > 0
+          ? static_cast<int>(std::lround(static_cast<double>(face_.lineHeightUnits) * emPx / face_.unitsPerEm))
+          : emPx;
   // The character cell is the em box with a one-pixel margin at its top and
   // left, as the old bitmap faces had: the strokes of a glyph printed at a
   // square's text position then stay inside the square's erase box.
@@ -178,7 +179,8 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
         continue;
       }
       // Only the strokes are painted: their edges mix with what lies beneath.
-      pixel = Mix(pixel >> 16 & 0xFF, red, a) << 16 | Mix(pixel >> 8 & 0xFF, green, a) << 8 | Mix(pixel & 0xFF, blue, a);
+      pixel =
+          Mix(pixel >> 16 & 0xFF, red, a) << 16 | Mix(pixel >> 8 & 0xFF, green, a) << 8 | Mix(pixel & 0xFF, blue, a);
     }
   }
 }

@@ -17,7 +17,8 @@ std::size_t SequenceLength(std::string_view text, std::size_t i, char32_t& c) {
   if (lead < 0x80) {
     c = lead;
     return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2, c = lead & 0x1Fu, smallest = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3, c = lead & 0x0Fu, smallest = 0x800;

@@ -15,8 +15,7 @@ constexpr float kMargin = 2.0f;
 constexpr float kTextMargin = 4.0f;
 
 std::ptrdiff_t CountCharacters(const std::string& utf8) {
-  return std::count_if(utf8.begin(), utf8.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  return std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 }  // namespace
@@ -52,10 +51,9 @@ void TrackedSurface::Mark(float x1, float y1, float x2, float y2, float margin) 
     constexpr float kFar = 1 << 24;
     return static_cast<int>(std::isnan(v) ? 0.0f : std::clamp(v, -kFar, kFar));
   };
-  const PixelRect mark{clampToInt(std::floor(std::min(x1, x2) - margin)),
-                       clampToInt(std::floor(std::min(y1, y2) - margin)),
-                       clampToInt(std::ceil(std::max(x1, x2) + margin)) + 1,
-                       clampToInt(std::ceil(std::max(y1, y2) + margin)) + 1};
+  const PixelRect mark{
+      clampToInt(std::floor(std::min(x1, x2) - margin)), clampToInt(std::floor(std::min(y1, y2) - margin)),
+      clampToInt(std::ceil(std::max(x1, x2) + margin)) + 1, clampToInt(std::ceil(std::max(y1, y2) + margin)) + 1};
   changed_ = Union(changed_, mark);
   drawn_ = Union(drawn_, mark);
 }

@@ -7,6 +7,11 @@
 
 namespace {
 
+// A list holds every square of the board, so the destinations and the board's
+// from-squares cannot overflow it; only the hand's from-squares, which come on
+// top, are checked, before they are written.
+static_assert(kCandidateCapacity >= kBoardSize * kBoardSize);
+
 // Destinations are gathered as bits of an 81-square set, bit (x - 1) * 9 + (y - 1),
 // and written out in bit order, which is the file-then-rank order of the listing.
 // Generating outward from the piece visits a handful of squares instead of testing
@@ -132,29 +137,29 @@ void AddDrops(SquareSet& set, const BoardArray& board, Glyph piece, Side side) {
 
 }  // namespace
 
-void CollectFromSquares(const EngineState& state, Side side, CandidateList& c) {
+void CollectFromSquares(const EngineState& state, Side side, CandidateList& lists) {
   int n = 0;
   for (int file = 1; file <= kBoardSize; ++file) {
     for (int rank = 1; rank <= kBoardSize; ++rank) {
       if (IsOwnPiece(state.board(file, rank), side)) {
-        c.fromFile[n] = static_cast<std::int16_t>(file);
-        c.fromRank[n] = static_cast<std::int16_t>(rank);
+        lists.fromFile[n] = static_cast<std::int16_t>(file);
+        lists.fromRank[n] = static_cast<std::int16_t>(rank);
         ++n;
       }
     }
   }
   // Every piece in hand is a from-square of its own, whatever it is.
   const int lastSlot = state.Hand(side).lastUsedSlot;
+  assert(n + (lastSlot - kFirstHandSlot + 1) <= kCandidateCapacity);
   for (int slot = kFirstHandSlot; slot <= lastSlot; ++slot) {
-    c.fromFile[n] = static_cast<std::int16_t>(slot);
-    c.fromRank[n] = static_cast<std::int16_t>(HandMirrorRank(side));
+    lists.fromFile[n] = static_cast<std::int16_t>(slot);
+    lists.fromRank[n] = static_cast<std::int16_t>(HandMirrorRank(side));
     ++n;
   }
-  assert(n <= kCandidateCapacity);
-  c.fromCount = static_cast<std::int16_t>(n);
+  lists.fromCount = static_cast<std::int16_t>(n);
 }
 
-void CollectDestinations(const EngineState& state, Side side, Square from, CandidateList& c) {
+void CollectDestinations(const EngineState& state, Side side, Square from, CandidateList& lists) {
   const BoardArray& board = state.board;
   const Glyph piece = board[from];
   assert(IsOwnPiece(piece, side));
@@ -164,6 +169,6 @@ void CollectDestinations(const EngineState& state, Side side, Square from, Candi
   } else {
     AddBoardMoves(destinations, board, piece, side, from);
   }
-  const int m = destinations.WriteTo(c);
-  c.toCount = static_cast<std::int16_t>(m);
+  const int m = destinations.WriteTo(lists);
+  lists.toCount = static_cast<std::int16_t>(m);
 }

@@ -4,15 +4,15 @@
 #include <array>
 #include <cassert>
 
-std::optional<Move> ChooseMove(const EngineState& state, RandomSource& rng, CandidateList& c) {
+std::optional<Move> ChooseMove(const EngineState& state, RandomSource& rng, CandidateList& lists) {
   // Entries 0 to 98 are cleared on every move, as they always were; the last entry
   // is never written.
-  for (auto* list : {&c.fromFile, &c.fromRank, &c.toFile, &c.toRank}) {
+  for (auto* list : {&lists.fromFile, &lists.fromRank, &lists.toFile, &lists.toRank}) {
     std::fill(list->begin(), list->end() - 1, std::int16_t{0});
   }
   const Side side = state.sideToMove;
-  CollectFromSquares(state, side, c);
-  const int n = c.fromCount;
+  CollectFromSquares(state, side, lists);
+  const int n = lists.fromCount;
   if (n == 0) return std::nullopt;
 
   // A from-square already found empty is not asked again: its answer cannot change
@@ -22,14 +22,14 @@ std::optional<Move> ChooseMove(const EngineState& state, RandomSource& rng, Cand
   int emptyCount = 0;
   for (;;) {
     const int k = PickIndex(rng, n);
-    const Square from = c.From(k);
+    const Square from = lists.From(k);
     int m = 0;
     if (!foundEmpty[k]) {
-      CollectDestinations(state, side, from, c);
-      m = c.toCount;
+      CollectDestinations(state, side, from, lists);
+      m = lists.toCount;
     }
     // The second draw of the attempt is made even when there is nothing to pick.
-    if (m > 0) return Move{from, c.To(PickIndex(rng, m))};
+    if (m > 0) return Move{from, lists.To(PickIndex(rng, m))};
     rng.Next();
     if (!foundEmpty[k]) {
       foundEmpty[k] = true;

@@ -17,7 +17,7 @@ std::optional<Move> ChooseMove(const EngineState& state, RandomSource& rng, Cand
 struct PlaceResult {
   bool gameOver = false;
   Side winner = Side::Sente;  // meaningful only when gameOver
-  bool promoted = false;       // the placed piece was promoted by this move
+  bool promoted = false;      // the placed piece was promoted by this move
 };
 
 // Executes the move on the board and the mover's hand: capture into the hand,

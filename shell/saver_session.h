@@ -24,8 +24,7 @@ bool MouseMoveStops(std::int16_t& mouseStartX, std::int16_t& mouseStartY, float 
 class SaverSession {
  public:
   // The stop flag is the front end's, so that its pump can watch it too.
-  SaverSession(SaverDesktop& desktop, DrawingSurface& surface, EventPump& pump, StopFlag& stopFlag,
-               Pacing pacing = {});
+  SaverSession(SaverDesktop& desktop, DrawingSurface& surface, EventPump& pump, StopFlag& stopFlag, Pacing pacing = {});
   ~SaverSession();
 
   void Form_Load();

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the end-to-end tests: counting failures, timing, and waiting for
 # the program under test (its pid in saver_pid) to end. The caller sets
 # failures=0 and saver_pid before using them.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run Windows programs under Wine.
 # start_private_wine WORKDIR makes a throw-away Wine prefix in WORKDIR/wine and
 # exports it (private_wine_environment), then returns once its server has ended.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need an X server with more than one monitor: Xvfb
 # has a single RandR output, Xorg's dummy driver has sixteen (DUMMY0 to DUMMY15)
 # that xrandr turns on and off like plugged monitors. Xorg needs root for that.
@@ -78,7 +79,8 @@ EOF
     echo "$(basename "$0"): Xorg did not start" >&2
     return 1
   fi
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
   # The dummy driver may start on a mode of its own choosing; the tests count
   # on a known primary.
   local mode

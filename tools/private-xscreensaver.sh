@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run a hack under the real xscreensaver daemon, on
 # the X server in DISPLAY (start one first, e.g. with private-xvfb.sh).
 #
@@ -38,6 +39,7 @@ start_private_xscreensaver() {
   # it. A bare name is looked up where the daemon looks: its hacks directory
   # first, then the daemon's PATH.
   program=${hack%% *}
+  # shellcheck disable=SC2016  # $1 is the inner shell's
   if ! "${as_user[@]}" env PATH="/usr/libexec/xscreensaver:$_xscreensaver_path" \
        sh -c 'f=$(command -v "$1") && [ -x "$f" ] && [ -r "$f" ]' sh "$program"; then
     if [[ "$program" == */* ]]; then

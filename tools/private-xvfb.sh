@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need an X server of their own.
 # start_private_xvfb WORKDIR WIDTHxHEIGHT [XVFB-OPTION...] starts Xvfb on a free
 # display number, exports DISPLAY and a private XDG_RUNTIME_DIR under WORKDIR,
@@ -10,6 +11,7 @@ start_private_xvfb() {
   export XDG_RUNTIME_DIR="$work/runtime"
   unset WAYLAND_DISPLAY
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+  # shellcheck disable=SC2034  # the caller's, for its clean-up
   xvfb_pid=$!
   # Up to a minute, polled: a busy machine may take seconds.
   for _ in $(seq 1200); do [ -s "$work/display" ] && break; sleep 0.05; done
@@ -18,5 +20,6 @@ start_private_xvfb() {
     echo "$(basename "$0"): Xvfb did not start" >&2
     return 1
   fi
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
 }

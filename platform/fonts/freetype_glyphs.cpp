@@ -84,8 +84,7 @@ GlyphImage FreeTypeGlyphs::Render(char32_t character, int emPx) {
   }
   // A character the face lacks is glyph 0, the face's missing-glyph box.
   const FT_UInt index = FT_Get_Char_Index(face_, character);
-  if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0 ||
-      FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+  if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) != 0 || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0) {
     return BlankGlyph(character, emPx);
   }
   const FT_GlyphSlot slot = face_->glyph;

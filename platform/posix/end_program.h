@@ -13,6 +13,7 @@
 [[noreturn]] void EndWithMessage(std::string_view message, int status);
 
 // What EndProgram runs just before the end: the window-system connection sends
-// what it has queued, so that a last ungrab or repaint is not lost. Replaces an
-// earlier one; an empty function for none.
+// what it has queued, so that a last ungrab or repaint is not lost. It must only
+// send: one that read and dispatched events would run handlers after all.
+// Replaces an earlier one; an empty function for none.
 void FlushBeforeEnd(std::function<void()> flush);

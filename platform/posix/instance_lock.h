@@ -23,10 +23,36 @@ class InstanceClaim {
   bool takenByOther_ = false;
 };
 
-// One name per user, so that every user's session can run its own saver.
-std::string InstanceName();
+// A display key names the display a saver covers: equal keys for two ways of
+// writing the same display, different keys for different displays. Where the
+// same display could be reached two ways that the text alone cannot tell
+// apart, the keys differ: two savers on one display are the lesser harm than
+// none on the second.
 
-// True when another process of this program runs for the same user. The first
-// call claims the name for this process until it ends; later calls give the same
-// answer.
-bool AnotherInstanceRunning();
+// The display xcb connects to for this DISPLAY, read as xcb reads it:
+// [protocol/]host:display[.screen]. The screen does not count (":0" and ":0.1"
+// are one display). An empty host, the host "unix" and the protocol "unix" all
+// mean this machine's socket for that display number, and so does a path to
+// it, /tmp/.X11-unix/XN (newer xcb takes a socket's path as DISPLAY). Any other
+// host is reached over TCP and keeps its own key, "localhost" included: over
+// ssh, localhost:10 is a forwarded remote display, not a local :10. A missing
+// or unreadable DISPLAY, on which no connection can be made, still has a key.
+std::string X11DisplayKey(const char* display);
+
+// The compositor's socket, as libwayland-client finds it: WAYLAND_DISPLAY
+// ("wayland-0" when unset) under XDG_RUNTIME_DIR, or the path itself when it is
+// absolute; the path is normalised, so "/run/user/1000//wayland-0" is the same.
+std::string WaylandDisplayKey(const char* waylandDisplay, const char* runtimeDir);
+
+// The name this user claims on the display with this key:
+// "velmoraq-screensaver-uid-<uid>-" and the key, or a hash of the key when it is
+// long or holds characters other than letters, digits and . _ : / + -, so that
+// the name fits the abstract namespace's 107 bytes and reads as one word in
+// /proc/net/unix.
+std::string InstanceName(const std::string& displayKey);
+
+// True when another process of this program runs for the same user on the same
+// display. The first call claims the name for this process until it ends; later
+// calls give the same answer, whatever key they pass: a process covers one
+// display.
+bool AnotherInstanceRunning(const std::string& displayKey);

@@ -18,8 +18,8 @@ locale_t Utf8Locale() {
 // one (ß) that has no single upper-case letter.
 char32_t Latin1UpperCase(char32_t c) {
   if (c >= U'a' && c <= U'z') return c - 0x20;
-  if (c == 0xB5) return 0x39C;  // micro sign: Greek capital mu
-  if (c == 0xFF) return 0x178;  // y with diaeresis
+  if (c == 0xB5) return 0x39C;                               // micro sign: Greek capital mu
+  if (c == 0xFF) return 0x178;                               // y with diaeresis
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // not the division sign
   return c;
 }

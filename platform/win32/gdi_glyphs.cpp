@@ -62,8 +62,7 @@ FaceMetrics GdiGlyphs::Measure() {
   FaceMetrics metrics;
   OUTLINETEXTMETRICW outline{};
   outline.otmSize = sizeof(outline);
-  if (!Select(kProbeEmPx) || GetOutlineTextMetricsW(dc_, sizeof(outline), &outline) == 0 ||
-      outline.otmEMSquare == 0) {
+  if (!Select(kProbeEmPx) || GetOutlineTextMetricsW(dc_, sizeof(outline), &outline) == 0 || outline.otmEMSquare == 0) {
     std::fprintf(stderr, "velmoraq: the built-in font's metrics could not be read\n");
     return metrics;
   }
@@ -77,8 +76,7 @@ FaceMetrics GdiGlyphs::Measure() {
   // The horizontal header's line (GDI's "Mac" metrics), as FreeType measures
   // a face's height, so that every front end spaces lines alike; otmAscent and
   // otmDescent are the typographic ones, which bound only the em box.
-  metrics.lineHeightUnits =
-      outline.otmMacAscent - outline.otmMacDescent + static_cast<int>(outline.otmMacLineGap);
+  metrics.lineHeightUnits = outline.otmMacAscent - outline.otmMacDescent + static_cast<int>(outline.otmMacLineGap);
   unsigned char ascender[2] = {};
   if (GetFontData(dc_, kOs2Tag, kTypoAscenderOffset, ascender, sizeof ascender) == sizeof ascender) {
     metrics.typoAscender = static_cast<std::int16_t>(ascender[0] << 8 | ascender[1]);

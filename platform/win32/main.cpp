@@ -1,8 +1,7 @@
-#include "platform/win32/start_platform.h"
-
 #include <windows.h>
 
 #include "platform/win32/memory_font.h"
+#include "platform/win32/start_platform.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*arguments*/, int /*show*/) {
   // wWinMain's own argument text drops the program's name by rules of its own;

@@ -19,6 +19,4 @@ std::vector<MonitorArea> ListMonitors();
 MonitorArea PrimaryMonitor();
 
 // Device pixels per 96-dpi pixel on that monitor.
-inline double ScaleOf(const MonitorArea& monitor) {
-  return static_cast<double>(monitor.dpi) / USER_DEFAULT_SCREEN_DPI;
-}
+inline double ScaleOf(const MonitorArea& monitor) { return static_cast<double>(monitor.dpi) / USER_DEFAULT_SCREEN_DPI; }

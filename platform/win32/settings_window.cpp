@@ -62,8 +62,8 @@ SettingsWindow::~SettingsWindow() {
 
 void SettingsWindow::Load() {
   const std::wstring title = Utf8ToWide(settings_dialog::kTitle);
-  window_ = CreateWindowExW(kExStyle, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  window_ = CreateWindowExW(kExStyle, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (window_ == nullptr) {
     std::fprintf(stderr, "velmoraq: no settings window (error %lu)\n", static_cast<unsigned long>(GetLastError()));
     return;
@@ -110,8 +110,8 @@ void SettingsWindow::LayOut(UINT dpi) {
   HFONT font = CreateBuiltInFont(MulDiv(kFontPoints, static_cast<int>(dpi), 72));
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const settings_dialog::Control& control = kControls[i];
-    SetWindowPos(controls_[i], nullptr, Scaled(control.left, dpi), Scaled(control.top, dpi),
-                 Scaled(control.width, dpi), Scaled(control.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(controls_[i], nullptr, Scaled(control.left, dpi), Scaled(control.top, dpi), Scaled(control.width, dpi),
+                 Scaled(control.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   if (font_ != nullptr) DeleteObject(font_);

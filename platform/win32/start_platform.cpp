@@ -1,12 +1,10 @@
 #include "platform/win32/start_platform.h"
 
-// Before <windows.h>, which turns a name the saver session declares into a macro.
-#include "platform/win32/saver_window.h"
-
 #include <windows.h>
 
 #include "platform/win32/message_box.h"
 #include "platform/win32/process_life.h"
+#include "platform/win32/saver_window.h"
 #include "platform/win32/settings_window.h"
 #include "platform/win32/wide_text.h"
 

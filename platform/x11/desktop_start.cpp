@@ -1,5 +1,6 @@
 #include "platform/x11/desktop_start.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,9 @@ DesktopStart::DesktopStart(int argc, const char* const* argv)
 
 DesktopStart::~DesktopStart() = default;
 
-bool DesktopStart::AnotherInstanceRunning() { return ::AnotherInstanceRunning(); }
+// One saver per user and display: the display xcb will connect to, read from
+// the same DISPLAY, without connecting.
+bool DesktopStart::AnotherInstanceRunning() { return ::AnotherInstanceRunning(X11DisplayKey(std::getenv("DISPLAY"))); }
 
 char32_t DesktopStart::UpperCase(char32_t c) { return ::UpperCase(c); }
 

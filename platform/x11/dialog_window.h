@@ -1,6 +1,7 @@
 #pragma once
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <memory>
 
@@ -9,7 +10,6 @@
 class DrawnDialog;
 class X11Connection;
 class X11Picture;
-struct _XCBKeySymbols;
 
 // What a key does in a drawn dialog, from its keysym (the key's unshifted
 // symbol) and whether Shift is down. ISO_Left_Tab is Shift+Tab on keyboards
@@ -49,7 +49,7 @@ class DialogWindow {
   DrawnDialog& dialog_;
   xcb_window_t window_;
   std::unique_ptr<X11Picture> picture_;
-  _XCBKeySymbols* keySymbols_;
+  xcb_key_symbols_t* keySymbols_;
   xcb_atom_t protocols_;
   xcb_atom_t deleteWindow_;
 };

@@ -117,8 +117,7 @@ void RunHostedSaver(const HostRequest& request) {
   const SurfaceFit fit = FitSurfaceToWindow(host->Width(), host->Height());
   SaverParts parts(
       glyphs, {fit.widthPx, fit.heightPx}, [&] { view->Present(); },
-      [&](const StopFlag& stopFlag, std::function<void()> beforeDispatch,
-          std::function<std::uint64_t()> drawingCount) {
+      [&](const StopFlag& stopFlag, std::function<void()> beforeDispatch, std::function<std::uint64_t()> drawingCount) {
         return std::make_unique<X11EventPump>(stopFlag, events, std::move(beforeDispatch), std::move(drawingCount));
       });
   view.emplace(*host, parts.surface, parts.tracked, parts.stats);

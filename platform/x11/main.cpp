@@ -3,11 +3,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wayland/display_choice.h"
+#include "platform/wayland/wayland_start.h"
 #include "platform/x11/desktop_start.h"
 #include "platform/x11/hosted_saver.h"
 #include "shell/command_line.h"
 #include "shell/host_request.h"
 
+// The Linux program: hosted inside an X saver daemon's window, or on its own
+// on Wayland or X11 (see ChooseDisplay).
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const HostRequest host = ReadHostRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
@@ -15,9 +19,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmoraq: %s\n", host.error.c_str());
     return 2;
   }
+  // The daemons that host a saver are X11's: hosted mode never looks at Wayland.
   if (host.kind != HostRequest::Kind::NotHosted) RunHostedSaver(host);
 
-  DesktopStart desktop(argc, argv);
-  Module1::ProgramStart(desktop);
-  return desktop.ServeWindows();
+  DesktopStart x11(argc, argv);
+  if (!WaylandNamed(std::getenv("WAYLAND_DISPLAY"))) {
+    Module1::ProgramStart(x11);
+    return x11.ServeWindows();
+  }
+  WaylandStart wayland(argc, argv, x11, [&x11] { return x11.ServeWindows(); });
+  Module1::ProgramStart(wayland);
+  return wayland.ServeWindows();
 }

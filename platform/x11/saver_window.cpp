@@ -159,9 +159,7 @@ void SaverWindow::EndProgram() {
   ::EndProgram();
 }
 
-xcb_cursor_t SaverWindow::PointerCursor() const {
-  return pointerVisible_ ? xcb_cursor_t{XCB_CURSOR_NONE} : invisible_;
-}
+xcb_cursor_t SaverWindow::PointerCursor() const { return pointerVisible_ ? xcb_cursor_t{XCB_CURSOR_NONE} : invisible_; }
 
 void SaverWindow::Unload() {
   std::int16_t cancel = 0;
@@ -253,8 +251,7 @@ void SaverWindow::ShowArea(const PixelRect& deviceArea) {
 void SaverWindow::PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY) {
   // Wherever the pointer is, over a cover too, the position is the saver
   // window's, as if the window reached over every monitor.
-  parts_.session->Form_MouseMove(ButtonState(state), ShiftState(state),
-                                 static_cast<float>(rootX - plan_.primary.left),
+  parts_.session->Form_MouseMove(ButtonState(state), ShiftState(state), static_cast<float>(rootX - plan_.primary.left),
                                  static_cast<float>(rootY - plan_.primary.top));
 }
 

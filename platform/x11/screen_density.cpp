@@ -50,8 +50,7 @@ double ScreenScale(xcb_connection_t* connection, xcb_window_t root) {
   xcb_generic_error_t* error = nullptr;
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       connection,
-      xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_GET_PROPERTY_TYPE_ANY, 0, kAllOfIt),
-      &error);
+      xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_GET_PROPERTY_TYPE_ANY, 0, kAllOfIt), &error);
   double scale = 1.0;
   if (reply != nullptr && reply->format == 8) {
     scale = ScaleFromResources(std::string_view(static_cast<const char*>(xcb_get_property_value(reply)),

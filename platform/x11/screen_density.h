@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string_view>
-
 #include <xcb/xcb.h>
+
+#include <string_view>
 
 // The screen's density the X11 way: the Xft.dpi resource desktops set for a
 // dense screen, as a scale over 96 dots per inch.

@@ -46,11 +46,17 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
   // the process by SIGPIPE before the connection could report what happened.
   std::signal(SIGPIPE, SIG_IGN);
 
+  // Debian's xcb already refuses a screen the server lacks; an xcb that does
+  // not would otherwise leave us past the end of the screen list.
+  const xcb_screen_t* screen = ScreenOfNumber(*xcb_get_setup(c), screenNumber);
+  if (screen == nullptr) {
+    error = WhyNoConnection(XCB_CONN_CLOSED_INVALID_SCREEN, screenNumber);
+    xcb_disconnect(c);
+    return nullptr;
+  }
   std::unique_ptr<X11Connection> connection(new X11Connection);
   connection->connection_ = c;
-  auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
-  connection->screen_ = it.data;
+  connection->screen_ = screen;
   return connection;
 }
 
@@ -68,6 +74,13 @@ xcb_atom_t X11Connection::Atom(const char* name) const {
 
 void X11Connection::EndIfBroken() const {
   if (xcb_connection_has_error(connection_) != 0) EndOnLostConnection();
+}
+
+const xcb_screen_t* ScreenOfNumber(const xcb_setup_t& setup, int number) {
+  if (number < 0) return nullptr;
+  auto it = xcb_setup_roots_iterator(&setup);
+  for (int i = 0; i < number && it.rem > 0; ++i) xcb_screen_next(&it);
+  return it.rem > 0 ? it.data : nullptr;
 }
 
 void EndOnLostConnection() { EndWithMessage("the connection to the X server broke", 1); }

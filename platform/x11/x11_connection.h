@@ -47,6 +47,10 @@ class X11Connection {
   const xcb_screen_t* screen_ = nullptr;
 };
 
+// Screen `number` of the server, counted from 0; null when the server has no
+// such screen, as DISPLAY may name one (":0.5" on a server with one screen).
+const xcb_screen_t* ScreenOfNumber(const xcb_setup_t& setup, int number);
+
 // One line on stderr, status 1: the server that held our windows and grabs is
 // gone, so nothing is left to restore.
 [[noreturn]] void EndOnLostConnection();

@@ -56,17 +56,6 @@ bool HoldsRowsOf32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
   return false;
 }
 
-std::optional<PixelFormat> FormatOfWindow(const xcb_setup_t* setup, const xcb_visualtype_t* visual,
-                                          std::uint8_t depth) {
-  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || !HoldsRowsOf32BitPixels(setup, depth)) {
-    return std::nullopt;
-  }
-  const auto order = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
-                         ? PixelFormat::ByteOrder::LeastSignificantFirst
-                         : PixelFormat::ByteOrder::MostSignificantFirst;
-  return PixelFormat::FromMasks(visual->red_mask, visual->green_mask, visual->blue_mask, depth, order);
-}
-
 // A segment id means something only to a server on this machine: a remote one
 // would attach a segment of its own machine's, or none. Only a Unix socket is
 // sure to lead to this machine; a TCP connection, even to a local address, is
@@ -94,6 +83,16 @@ std::string Hex(std::uint32_t id) {
 
 }  // namespace
 
+std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb_visualtype_t* visual,
+                                             std::uint8_t depth) {
+  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || !HoldsRowsOf32BitPixels(&setup, depth)) {
+    return std::nullopt;
+  }
+  const auto order = setup.image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST ? PixelFormat::ByteOrder::LeastSignificantFirst
+                                                                         : PixelFormat::ByteOrder::MostSignificantFirst;
+  return PixelFormat::FromMasks(visual->red_mask, visual->green_mask, visual->blue_mask, depth, order);
+}
+
 std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_window_t window, std::string& error,
                                                   SharedMemory sharedMemory) {
   const xcb_setup_t* setup = xcb_get_setup(c);
@@ -110,7 +109,7 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
   const xcb_screen_t* screen = ScreenOfRoot(setup, geometry.value->root);
   const xcb_visualtype_t* visual = screen != nullptr ? FindVisual(screen, attributes.value->visual) : nullptr;
   const std::uint8_t depth = geometry.value->depth;
-  const std::optional<PixelFormat> format = FormatOfWindow(setup, visual, depth);
+  const std::optional<PixelFormat> format = WindowPixelFormat(*setup, visual, depth);
   if (!format) {
     error =
         "window " + Hex(window) + " has a pixel format this saver cannot draw in (depth " + std::to_string(depth) + ")";
@@ -196,7 +195,7 @@ void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, Pixe
   // Strips of a quarter megabyte at most: a strip as large as a request may be
   // would keep a copy of the whole screen in memory after the first full
   // repaint, as large as the picture itself.
-  constexpr std::size_t kLargestStripBytes = 256 * 1024;
+  constexpr std::size_t kLargestStripBytes = std::size_t{256} * 1024;
   const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
   const int rowsPerRequest = std::max(
       1,
@@ -222,7 +221,7 @@ bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, Pixe
   // the surface already holds; bands keep that copy to a quarter megabyte
   // instead of the whole board, for a round trip per band, which only a new
   // game's full repaint pays.
-  constexpr std::size_t kLargestSegmentBytes = 256 * 1024;
+  constexpr std::size_t kLargestSegmentBytes = std::size_t{256} * 1024;
   const int rowsPerBand = std::clamp(static_cast<int>(kLargestSegmentBytes / rowBytes), 1, from.Height());
   if (!Reserve(rowBytes * static_cast<std::size_t>(rowsPerBand))) return false;
   for (int top = from.top; top < from.bottom; top += rowsPerBand) {
@@ -281,7 +280,7 @@ bool X11Picture::Reserve(std::size_t bytes) {
     return false;
   }
   void* memory = shmat(id, nullptr, 0);
-  if (memory == reinterpret_cast<void*>(-1)) {
+  if (reinterpret_cast<std::intptr_t>(memory) == -1) {
     const int failure = errno;
     shmctl(id, IPC_RMID, nullptr);
     StopSharing(std::string("no shared memory for pictures (") + std::strerror(failure) + ")");

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <xcb/xcb.h>
 
 #include "display/tracked_surface.h"
 #include "platform/x11/pixel_format.h"
 
 class PixelSurface;
+
+// How 32-bit surface pixels go into a window of this visual and depth on the
+// server of this setup, in the server's image byte order; null when they
+// cannot (see X11Picture::ForWindow).
+std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb_visualtype_t* visual,
+                                             std::uint8_t depth);
 
 // Copies 32-bit 0x00RRGGBB pixels, a PixelSurface's or a picture made from
 // one, straight into an X window, over a connection that someone else owns:

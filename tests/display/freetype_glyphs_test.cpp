@@ -93,8 +93,8 @@ TEST(FreeTypeGlyphs, GlyphsArePlacedOnTheBaselineAndMoveThePen) {
 // as a well-formed image; the sanitizer build watches the copying.
 TEST(FreeTypeGlyphs, AnyCharacterAndSizeGiveAWellFormedImage) {
   FreeTypeGlyphs glyphs;
-  const char32_t kCharacters[] = {0,       U'\n',    U'A',     U'\u3000', 0xFFFD,    0xD800,
-                                  0xFFFF,  0x1F600,  0x10FFFF, 0x110000,  0x7FFFFFFF, 0xFFFFFFFF};
+  const char32_t kCharacters[] = {0,      U'\n',   U'A',     U'\u3000', 0xFFFD,     0xD800,
+                                  0xFFFF, 0x1F600, 0x10FFFF, 0x110000,  0x7FFFFFFF, 0xFFFFFFFF};
   const int kSizes[] = {-5, 0, 1, 2, kEm17Points, 368, 1 << 30};
   for (const char32_t c : kCharacters) {
     for (const int emPx : kSizes) {

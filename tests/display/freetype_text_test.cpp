@@ -147,8 +147,8 @@ TEST(FreeTypeText, AWholePositionKeepsToItsEraseBoxes) {
   surface.SetFontSize(17.0f);
   EngineState state;
   SetUpPosition(state);
-  for (const PieceKind kind : {PieceKind::Pawn, PieceKind::Lance, PieceKind::Knight, PieceKind::Silver,
-                               PieceKind::Gold, PieceKind::Bishop, PieceKind::Rook}) {
+  for (const PieceKind kind : {PieceKind::Pawn, PieceKind::Lance, PieceKind::Knight, PieceKind::Silver, PieceKind::Gold,
+                               PieceKind::Bishop, PieceKind::Rook}) {
     AddToHand(state, Side::Sente, kind);
     AddToHand(state, Side::Gote, kind);
   }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "recording_surface.h"
 #include "cycling_random.h"
+#include "recording_surface.h"
 
 namespace {
 

@@ -102,8 +102,8 @@ TEST(DrawPosition, StartPositionWithBothHandsEmpty) {
   // File by file from file 1, each from rank 1 down.
   EXPECT_EQ(Slice(texts, 0, 3), (Texts{"box 301,61 326,86 black", "point 300,60", "print 強"}));
   EXPECT_EQ(Slice(texts, 3, 3), (Texts{"box 301,91 326,116 black", "point 300,90", "print "}));
-  EXPECT_EQ(Slice(texts, 3 * 9, 3), (Texts{"box 271,61 296,86 black", "point 270,60", "print 系"}));
-  EXPECT_EQ(Slice(texts, 3 * 80, 3), (Texts{"box 61,301 86,326 black", "point 60,300", "print 香"}));
+  EXPECT_EQ(Slice(texts, 27, 3), (Texts{"box 271,61 296,86 black", "point 270,60", "print 系"}));
+  EXPECT_EQ(Slice(texts, 240, 3), (Texts{"box 61,301 86,326 black", "point 60,300", "print 香"}));
   EXPECT_EQ(Slice(texts, 243, 2), (Texts{"box 331,301 356,326 black", "box 331,121 356,146 black"}));
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cycling_random.h"
 #include "display/pump_pacing.h"
 #include "recording_surface.h"
-#include "cycling_random.h"
 
 namespace {
 

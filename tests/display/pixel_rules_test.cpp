@@ -1,9 +1,9 @@
 #include "display/pixel_rules.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,8 +12,8 @@ TEST(PixelRules, CoordinatesRoundDownAndStayInRange) {
     float value;
     int pixel;
   };
-  const Case kCases[] = {{10.99f, 10},       {-0.25f, -1},        {0.0f, 0},
-                         {4.0e9f, 1 << 24},  {-4.0e9f, -(1 << 24)}, {std::numeric_limits<float>::infinity(), 1 << 24},
+  const Case kCases[] = {{10.99f, 10},      {-0.25f, -1},          {0.0f, 0},
+                         {4.0e9f, 1 << 24}, {-4.0e9f, -(1 << 24)}, {std::numeric_limits<float>::infinity(), 1 << 24},
                          {std::nanf(""), 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value);
@@ -33,11 +33,11 @@ TEST(PixelRules, LinesStopShortOfTheirSecondEnd) {
     PixelRect box;
   };
   const Case kCases[] = {
-      {50, 60, 50, 50, LinePixels::Shape::Box, {50, 51, 51, 61}},   // upward
-      {50, 50, 50, 60, LinePixels::Shape::Box, {50, 50, 51, 60}},   // downward
-      {10, 5, 14, 5, LinePixels::Shape::Box, {10, 5, 14, 6}},       // a bar of one game: 4 pixels
-      {14, 5, 10, 5, LinePixels::Shape::Box, {11, 5, 15, 6}},       // leftward
-      {70, 70, 70.9f, 70.2f, LinePixels::Shape::Nothing, {}},       // no length once rounded
+      {50, 60, 50, 50, LinePixels::Shape::Box, {50, 51, 51, 61}},  // upward
+      {50, 50, 50, 60, LinePixels::Shape::Box, {50, 50, 51, 60}},  // downward
+      {10, 5, 14, 5, LinePixels::Shape::Box, {10, 5, 14, 6}},      // a bar of one game: 4 pixels
+      {14, 5, 10, 5, LinePixels::Shape::Box, {11, 5, 15, 6}},      // leftward
+      {70, 70, 70.9f, 70.2f, LinePixels::Shape::Nothing, {}},      // no length once rounded
       {0, 0, 3, 4, LinePixels::Shape::Slanted, {}},
   };
   for (const Case& c : kCases) {

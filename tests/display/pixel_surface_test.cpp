@@ -32,7 +32,7 @@ class BlockGlyphs final : public GlyphSource {
     glyph.width = emPx / 2;
     glyph.height = emPx * 880 / 1000;
     glyph.top = glyph.height;
-    glyph.coverage.assign(static_cast<std::size_t>(glyph.width * glyph.height), 255);
+    glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height), 255);
     return glyph;
   }
   std::map<std::pair<char32_t, int>, int> renders;
@@ -153,7 +153,7 @@ TEST_F(PixelSurfaceTest, NumbersPrintWithTheirBlanksAndTheNextLineStartsAtTheLef
   surface.PlotPoint(50, 10);
   surface.PrintItems({7, "歩"});  // " 7 歩": blocks at the second and fourth ems
   EXPECT_EQ(Bounds(surface, kRed), (PixelRect{50, 10, 50 + kCellMarginPx + 3 * 23 + 1 + 11, 31}));
-  surface.PrintItems({"x"});  // no point before it: the line under the last, at x = 0
+  surface.PrintItems({"x"});   // no point before it: the line under the last, at x = 0
   const int lineSpacing = 35;  // 1500 / 1000 of 23, rounded
   EXPECT_EQ(surface.PixelAt(2, 10 + lineSpacing + 1 + 20 - 1), kRed);
   EXPECT_EQ(surface.TextWidthPx(" 7 歩"), kCellMarginPx + 4 * 23);

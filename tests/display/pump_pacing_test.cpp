@@ -1,9 +1,9 @@
 #include "display/pump_pacing.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,8 +35,7 @@ TEST(PumpPacing, FirstCallThenOncePerPeriodWhenNothingIsDrawn) {
 // the next one right after the position; the picture rests only after that.
 TEST(PumpPacing, ADueCallRightAfterDrawingWaitsForThePictureToRest) {
   const long due = 1 + kCallsPerPeriod;
-  EXPECT_EQ(Dispatches(due + kCallsPerPeriod, {due, due + 1}),
-            (std::vector<long>{1, due + 2, due + kCallsPerPeriod}))
+  EXPECT_EQ(Dispatches(due + kCallsPerPeriod, {due, due + 1}), (std::vector<long>{1, due + 2, due + kCallsPerPeriod}))
       << "the put-off calls must count toward the next period, or the pace drifts";
   // The very first call of a run is no exception.
   EXPECT_EQ(Dispatches(5, {1}), (std::vector<long>{2}));
@@ -65,11 +64,13 @@ TEST(PumpPacing, SkippingIdleCallsKeepsEveryDispatchInItsPlace) {
       {"a move's pause after the first call", {}, 2, 99'999},
       {"a game's pause", {}, 2, 999'999},
       {"a pause right after drawing", {P + 1}, P + 1, 99'999},
-      {"drawing at every call for longer than the deferrals last", [] {
+      {"drawing at every call for longer than the deferrals last",
+       [] {
          std::vector<long> v;
          for (long call = P - 20; call <= P + 20; ++call) v.push_back(call);
          return v;
-       }(), P + 21, 3 * P},
+       }(),
+       P + 21, 3 * P},
       {"a run of one call", {}, P + 1, 1},
       {"a run of no calls", {}, P + 1, 0},
   };

@@ -1,7 +1,11 @@
 // From-squares and destinations: the scan orders and the rule of every piece.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <string>
 
 #include "engine_fixture.h"
@@ -170,7 +174,8 @@ TEST(CollectDestinations, DropRules) {
     SCOPED_TRACE(std::string(c.glyph));
     EngineState state = EmptyPosition(c.side);
     AddToHand(state, c.side, c.glyph);
-    const std::vector<Square> drops = Destinations(state, c.side, {10, static_cast<std::int16_t>(HandMirrorRank(c.side))});
+    const std::vector<Square> drops =
+        Destinations(state, c.side, {10, static_cast<std::int16_t>(HandMirrorRank(c.side))});
     EXPECT_EQ(static_cast<int>(drops.size()), 9 * (c.lastRank - c.firstRank + 1));
     for (const Square sq : drops) {
       EXPECT_GE(sq.rank, c.firstRank);
@@ -202,8 +207,46 @@ TEST(CollectDestinations, LargestListIsADropWithOnlyTheKingsOnTheBoard) {
   Put(state, 5, 1, "凹");
   for (const std::string_view glyph : {"金", "銀", "角", "飛"}) {
     AddToHand(state, Side::Sente, glyph);
-    EXPECT_EQ(Destinations(state, Side::Sente, {static_cast<std::int16_t>(state.Hand(Side::Sente).lastUsedSlot), 9}).size(), 79u);
+    EXPECT_EQ(
+        Destinations(state, Side::Sente, {static_cast<std::int16_t>(state.Hand(Side::Sente).lastUsedSlot), 9}).size(),
+        79u);
   }
+}
+
+#ifndef NDEBUG
+// The lists sit one after another in the CandidateList, so entries written past
+// the from lists land in the to lists, which this marker fills.
+constexpr std::int16_t kMarker = 0x7EAD;
+CandidateList overfilledLists;
+
+void EndByMarker(int) {
+  const auto& to = overfilledLists.toFile;
+  const bool untouched = std::all_of(to.begin(), to.end(), [](std::int16_t v) { return v == kMarker; });
+  _exit(untouched ? 0 : 1);
+}
+#endif
+
+// No game gets there (a side has at most 39 from-squares), but a broken position
+// could: a full board of its own pieces and 38 in hand make 119. The check must
+// stop it before the first entry past the lists is written, not after.
+TEST(CollectFromSquares, TooManyFromSquaresStopBeforeAnyWritePastTheLists) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is an assertion, compiled out here";
+#else
+  EngineState state = EmptyPosition();
+  for (int file = 1; file <= kBoardSize; ++file) {
+    for (int rank = 1; rank <= kBoardSize; ++rank) Put(state, file, rank, "歩");
+  }
+  while (state.Hand(Side::Sente).lastUsedSlot < kMaxHandLastSlot) AddToHand(state, Side::Sente, "金");
+  overfilledLists.toFile.fill(kMarker);
+  EXPECT_EXIT(
+      {
+        std::signal(SIGABRT, EndByMarker);
+        CollectFromSquares(state, Side::Sente, overfilledLists);
+        _exit(2);
+      },
+      testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

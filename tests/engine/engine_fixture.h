@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,7 @@ inline std::vector<Square> FromSquares(const EngineState& state, Side side) {
   CandidateList lists;
   CollectFromSquares(state, side, lists);
   std::vector<Square> out;
+  out.reserve(static_cast<std::size_t>(lists.fromCount));
   for (int k = 0; k < lists.fromCount; ++k) out.push_back(lists.From(k));
   return out;
 }
@@ -38,13 +40,15 @@ inline std::vector<Square> Destinations(const EngineState& state, Side side, Squ
   CandidateList lists;
   CollectDestinations(state, side, from, lists);
   std::vector<Square> out;
+  out.reserve(static_cast<std::size_t>(lists.toCount));
   for (int k = 0; k < lists.toCount; ++k) out.push_back(lists.To(k));
   return out;
 }
 
 inline std::vector<Square> Squares(std::initializer_list<std::pair<int, int>> pairs) {
   std::vector<Square> out;
-  for (const auto& [file, rank] : pairs) out.push_back({static_cast<std::int16_t>(file), static_cast<std::int16_t>(rank)});
+  for (const auto& [file, rank] : pairs)
+    out.push_back({static_cast<std::int16_t>(file), static_cast<std::int16_t>(rank)});
   return out;
 }
 

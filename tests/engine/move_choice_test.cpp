@@ -1,11 +1,12 @@
 // Choosing, placing and finishing moves, and the three as one: draws, promotion,
 // captures, drops, the king's capture and the side with no move.
 
+#include "engine/move_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/move_choice.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -166,15 +167,12 @@ TEST(PlaceMove, PromotionIsForcedForEligibleMovesOnly) {
   const Case kCases[] = {
       {"銀", Side::Sente, {5, 3}, {5, 4}, "ぎ"},  // leaving the zone still promotes
       {"歩", Side::Sente, {5, 4}, {5, 3}, "と"},  // entering it
-      {"火", Side::Gote, {5, 6}, {5, 7}, "流"},
-      {"系", Side::Gote, {4, 5}, {5, 7}, "ケ"},
+      {"火", Side::Gote, {5, 6}, {5, 7}, "流"},  {"系", Side::Gote, {4, 5}, {5, 7}, "ケ"},
       {"銀", Side::Sente, {5, 5}, {5, 4}, "銀"},  // outside the zone
       {"吟", Side::Gote, {5, 3}, {5, 4}, "吟"},   // sente's zone is not gote's
       {"金", Side::Sente, {5, 4}, {5, 3}, "金"},  // golds and kings never promote
-      {"緊", Side::Gote, {5, 7}, {5, 8}, "緊"},
-      {"王", Side::Sente, {5, 3}, {5, 2}, "王"},
-      {"凹", Side::Gote, {5, 7}, {5, 8}, "凹"},
-      {"龍", Side::Sente, {5, 3}, {5, 1}, "龍"},  // already promoted
+      {"緊", Side::Gote, {5, 7}, {5, 8}, "緊"},  {"王", Side::Sente, {5, 3}, {5, 2}, "王"},
+      {"凹", Side::Gote, {5, 7}, {5, 8}, "凹"},  {"龍", Side::Sente, {5, 3}, {5, 1}, "龍"},  // already promoted
       {"ト", Side::Gote, {5, 8}, {5, 9}, "ト"},
   };
   for (const Case& c : kCases) {

@@ -30,8 +30,8 @@ TEST(GlyphTable, RecognitionByGlyph) {
     bool promoted;
   };
   constexpr Case kCases[] = {
-      {"王", Side::Sente, PieceKind::King, false}, {"凹", Side::Gote, PieceKind::King, false},
-      {"と", Side::Sente, PieceKind::Pawn, true},  {"符", Side::Gote, PieceKind::Pawn, false},
+      {"王", Side::Sente, PieceKind::King, false},  {"凹", Side::Gote, PieceKind::King, false},
+      {"と", Side::Sente, PieceKind::Pawn, true},   {"符", Side::Gote, PieceKind::Pawn, false},
       {"香", Side::Sente, PieceKind::Lance, false}, {"キ", Side::Gote, PieceKind::Lance, true},
       {"馬", Side::Sente, PieceKind::Bishop, true}, {"流", Side::Gote, PieceKind::Rook, true},
   };

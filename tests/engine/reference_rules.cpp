@@ -32,7 +32,9 @@ bool PathScan(const BoardArray& board, int fa, int fb, int ta, int tb, bool lanc
   return true;
 }
 
-bool Gold(int dx, int dy) { return (dx * dx == 1 && dy == 1) || (dx == 0 && dy * dy == 1) || (dx * dx == 1 && dy == 0); }
+bool Gold(int dx, int dy) {
+  return (dx * dx == 1 && dy == 1) || (dx == 0 && dy * dy == 1) || (dx * dx == 1 && dy == 0);
+}
 
 bool Accepts(const BoardArray& board, Glyph g, Side s, Square from, int x, int y) {
   const bool sente = s == Side::Sente;
@@ -40,17 +42,27 @@ bool Accepts(const BoardArray& board, Glyph g, Side s, Square from, int x, int y
   const int ta = sente ? x : from.file, tb = sente ? y : from.rank;
   const int dx = ta - fa, dy = fb - tb;
   const bool promoted = RowOf(g) == static_cast<int>(s) + 2;
-  auto rook = [&] { return dy != 0 ? dx == 0 && PathScan(board, fa, fb, ta, tb, false) : PathScan(board, fa, fb, ta, tb, false); };
+  auto rook = [&] {
+    return dy != 0 ? dx == 0 && PathScan(board, fa, fb, ta, tb, false) : PathScan(board, fa, fb, ta, tb, false);
+  };
   auto bishop = [&] { return dx * dx == dy * dy && PathScan(board, fa, fb, ta, tb, false); };
   switch (KindOf(g)) {
-    case PieceKind::Pawn: return promoted ? Gold(dx, dy) : dx == 0 && dy == 1;
-    case PieceKind::Lance: return promoted ? Gold(dx, dy) : dx == 0 && dy >= 1 && PathScan(board, fa, fb, ta, tb, true);
-    case PieceKind::Knight: return promoted ? Gold(dx, dy) : dx * dx == 1 && dy == 2;
-    case PieceKind::Silver: return promoted ? Gold(dx, dy) : (dx * dx == 1 && dy * dy == 1) || (dx == 0 && dy == 1);
-    case PieceKind::Gold: return Gold(dx, dy);
-    case PieceKind::King: return dx * dx <= 1 && dy * dy <= 1;
-    case PieceKind::Bishop: return promoted && dx * dx <= 2 && dy * dy <= 2 ? true : bishop();
-    case PieceKind::Rook: return promoted && dx * dx <= 2 && dy * dy <= 2 ? true : rook();
+    case PieceKind::Pawn:
+      return promoted ? Gold(dx, dy) : dx == 0 && dy == 1;
+    case PieceKind::Lance:
+      return promoted ? Gold(dx, dy) : dx == 0 && dy >= 1 && PathScan(board, fa, fb, ta, tb, true);
+    case PieceKind::Knight:
+      return promoted ? Gold(dx, dy) : dx * dx == 1 && dy == 2;
+    case PieceKind::Silver:
+      return promoted ? Gold(dx, dy) : (dx * dx == 1 && dy * dy == 1) || (dx == 0 && dy == 1);
+    case PieceKind::Gold:
+      return Gold(dx, dy);
+    case PieceKind::King:
+      return dx * dx <= 1 && dy * dy <= 1;
+    case PieceKind::Bishop:
+      return promoted && dx * dx <= 2 && dy * dy <= 2 ? true : bishop();
+    case PieceKind::Rook:
+      return promoted && dx * dx <= 2 && dy * dy <= 2 ? true : rook();
   }
   std::abort();
 }

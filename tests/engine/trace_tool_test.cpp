@@ -2,7 +2,6 @@
 // arguments.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -35,6 +34,64 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The games in a trace: pos, cand and move lines repeat, and each game closes
+// with one end line after its capture. A line out of place, or a record that
+// the output cuts short, is a fault, reported instead of the count.
+struct TraceShape {
+  int games = 0;
+  std::string fault;
+};
+
+TraceShape ReadShape(const std::vector<std::string>& lines) {
+  TraceShape shape;
+  constexpr const char* kRecord[] = {"pos ", "cand ", "move "};
+  std::size_t i = 0;
+  while (i < lines.size()) {
+    for (const char* start : kRecord) {
+      if (i == lines.size()) {
+        shape.fault = "the output ends before a \"" + std::string(start) + "\" line";
+        return shape;
+      }
+      if (lines[i].rfind(start, 0) != 0) {
+        shape.fault = "line " + std::to_string(i) + " is not a \"" + start + "\" line: " + lines[i];
+        return shape;
+      }
+      ++i;
+    }
+    if (i < lines.size() && lines[i].rfind("end ", 0) == 0) {
+      ++shape.games;
+      ++i;
+    }
+  }
+  return shape;
+}
+
+TEST(TraceShape, CutShortOrOutOfPlaceLinesAreFaults) {
+  struct Case {
+    std::vector<std::string> lines;
+    int games;
+    bool fault;
+  };
+  const Case kCases[] = {
+      {{}, 0, false},
+      {{"pos a", "cand b", "move c", "end d"}, 1, false},
+      {{"pos a", "cand b", "move c", "pos e", "cand f", "move g", "end h"}, 1, false},
+      {{"pos a"}, 0, true},
+      {{"pos a", "cand b"}, 0, true},
+      {{"pos a", "cand b", "move c", "end d", "pos e"}, 0, true},
+      {{"pos a", "move c", "cand b"}, 0, true},
+      {{"end d"}, 0, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.lines.size() << " lines, first " << (c.lines.empty() ? "" : c.lines[0]));
+    const TraceShape shape = ReadShape(c.lines);
+    EXPECT_EQ(!shape.fault.empty(), c.fault) << shape.fault;
+    if (!c.fault) {
+      EXPECT_EQ(shape.games, c.games);
+    }
+  }
+}
+
 TEST(TraceTool, WritesPositionCandidatesAndMoveForEveryMove) {
   const TraceRun run = RunTrace("--seed 5 --games 2");
   ASSERT_EQ(run.status, 0) << run.out;
@@ -46,27 +103,16 @@ TEST(TraceTool, WritesPositionCandidatesAndMoveForEveryMove) {
             "5i5h 5i6h 6g6f 6i5h 6i6h 6i7h 7g7f 7i6h 7i7h 8g8f 9g9f 9i9h");
   EXPECT_EQ(lines[2].rfind("move ", 0), 0u);
 
-  // pos, cand, move repeat; each game closes with one end line after its capture.
-  int ends = 0;
-  std::size_t i = 0;
-  while (i < lines.size()) {
-    ASSERT_EQ(lines[i].rfind("pos ", 0), 0u) << "line " << i;
-    ASSERT_EQ(lines[i + 1].rfind("cand ", 0), 0u) << "line " << i + 1;
-    ASSERT_EQ(lines[i + 2].rfind("move ", 0), 0u) << "line " << i + 2;
-    i += 3;
-    if (i < lines.size() && lines[i].rfind("end ", 0) == 0) {
-      ++ends;
-      ++i;
-    }
-  }
-  EXPECT_EQ(ends, 2);
+  const TraceShape shape = ReadShape(lines);
+  EXPECT_EQ(shape.fault, "");
+  EXPECT_EQ(shape.games, 2);
   EXPECT_EQ(RunTrace("--seed 5 --games 2").out, run.out);
 }
 
 TEST(TraceTool, BadArgumentsGetOneUsageLineAndStatusTwo) {
-  for (const char* args : {"", "--seed 1", "--games 1", "--seed x --games 1", "--seed 1 --games 0",
-                           "--seed 1 --games -3", "--seed 1 --games 1 --extra", "--seed 1 --seed 2 --games 1",
-                           "--seed 1 --games 99999999999999999999"}) {
+  for (const char* args :
+       {"", "--seed 1", "--games 1", "--seed x --games 1", "--seed 1 --games 0", "--seed 1 --games -3",
+        "--seed 1 --games 1 --extra", "--seed 1 --seed 2 --games 1", "--seed 1 --games 99999999999999999999"}) {
     SCOPED_TRACE(args);
     const TraceRun run = RunTrace(args);
     EXPECT_EQ(run.status, 2);

@@ -22,9 +22,8 @@ namespace {
 constexpr std::size_t kLongestError = 200;
 
 [[noreturn]] void Fail(const char* what, const HostRequest& request) {
-  std::fprintf(stderr, "%s: kind %d, window %#x, error of %zu bytes \"%.200s\"\n", what,
-               static_cast<int>(request.kind), static_cast<unsigned>(request.window), request.error.size(),
-               request.error.c_str());
+  std::fprintf(stderr, "%s: kind %d, window %#x, error of %zu bytes \"%.200s\"\n", what, static_cast<int>(request.kind),
+               static_cast<unsigned>(request.window), request.error.size(), request.error.c_str());
   std::abort();
 }
 

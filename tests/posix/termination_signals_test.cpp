@@ -1,12 +1,11 @@
 #include "platform/posix/termination_signals.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 
 #include <csignal>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

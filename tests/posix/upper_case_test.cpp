@@ -1,8 +1,8 @@
 #include "platform/posix/upper_case.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "shell/command_line.h"
 
@@ -15,13 +15,9 @@ TEST(UpperCase, SwitchesUseTheFullCaseMapping) {
     std::u32string expected;
   };
   const Case kCases[] = {
-      {"/c:1234", U"/C"},
-      {"/ｃx", U"/Ｃ"},
-      {"é1", U"É1"},
+      {"/c:1234", U"/C"}, {"/ｃx", U"/Ｃ"},   {"é1", U"É1"},
       {"ßa", U"ßA"},  // no single upper-case letter: left as it is
-      {"𝐚bc", U"𝐚B"},
-      {"ÿµ", U"Ÿ\u039C"},
-      {"/S", U"/S"},
+      {"𝐚bc", U"𝐚B"},     {"ÿµ", U"Ÿ\u039C"}, {"/S", U"/S"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.argumentText);

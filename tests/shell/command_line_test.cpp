@@ -1,10 +1,10 @@
 #include "shell/command_line.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -118,7 +118,9 @@ TEST(SwitchOf, TakesTwoCharactersAndUpperCasesThem) {
       // short, overlong or naming a surrogate is no character either.
       {"\xff\xfe\x80", U"\xFFFD\xFFFD"},
       {"/\xc3", U"/\xFFFD"},
-      {"\xc0\xaf" "c", U"\xFFFD\xFFFD"},
+      {"\xc0\xaf"
+       "c",
+       U"\xFFFD\xFFFD"},
       {"\xed\xa0\x80", U"\xFFFD\xFFFD"},
       {"\xf4\x90\x80\x80", U"\xFFFD\xFFFD"},
   };

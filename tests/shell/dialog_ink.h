@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "display/pixel_surface.h"
@@ -34,6 +35,7 @@ inline Ink InkIn(const PixelSurface& picture, const PixelRect& device) {
 // The device pixels of ink outside every one of these 96-dpi rectangles.
 inline int InkOutside(const PixelSurface& picture, const std::vector<PixelRect>& rects) {
   std::vector<PixelRect> device;
+  device.reserve(rects.size());
   for (const PixelRect& r : rects) device.push_back(picture.ToDevice(r));
   int stray = 0;
   for (int y = 0; y < picture.DeviceHeight(); ++y) {
@@ -50,6 +52,7 @@ inline int InkOutside(const PixelSurface& picture, const std::vector<PixelRect>&
 // The settings dialog's controls, as its table places them.
 inline std::vector<PixelRect> ControlRects() {
   std::vector<PixelRect> rects;
+  rects.reserve(std::size(settings_dialog::kControls));
   for (const settings_dialog::Control& c : settings_dialog::kControls) {
     rects.push_back({c.left, c.top, c.left + c.width, c.top + c.height});
   }

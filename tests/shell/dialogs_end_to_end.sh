@@ -28,10 +28,9 @@ trap cleanup EXIT
 # fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
-# One saver per user may run, so end-to-end runs of several build trees on
-# this machine take turns; a saver of the user's own makes this a skip (77).
+# End-to-end runs of several build trees on this machine take turns.
 source "$(dirname "$0")/../../tools/saver-turn.sh"
-take_saver_turn || exit $?
+take_saver_turn || exit 1
 
 source "$(dirname "$0")/../../tools/private-xvfb.sh"
 start_private_xvfb "$work" 800x600 || exit 1

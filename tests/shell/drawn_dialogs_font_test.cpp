@@ -1,14 +1,12 @@
-#include "shell/drawn_dialogs.h"
+#include <gtest/gtest.h>
 
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "dialog_ink.h"
 #include "engine/program_texts.h"
 #include "platform/fonts/freetype_glyphs.h"
+#include "shell/drawn_dialogs.h"
 #include "shell/settings_session.h"
-
-#include "dialog_ink.h"
 
 // The drawn dialogs with the built-in font rather than boxes: its real glyphs,
 // with their side bearings, descenders and rounded advances, must still fit

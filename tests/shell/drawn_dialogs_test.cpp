@@ -1,17 +1,16 @@
 #include "shell/drawn_dialogs.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "dialog_ink.h"
 #include "engine/program_texts.h"
 #include "shell/dialog_look.h"
 #include "shell/settings_session.h"
-
-#include "dialog_ink.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ class BoxGlyphs final : public GlyphSource {
     glyph.width = std::max(1, emPx / 2);
     glyph.height = std::max(1, emPx * 3 / 4);
     glyph.top = glyph.height;
-    glyph.coverage.assign(static_cast<std::size_t>(glyph.width * glyph.height), 255);
+    glyph.coverage.assign(static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height), 255);
     return glyph;
   }
 };

@@ -22,10 +22,9 @@ trap cleanup EXIT
 # fail, now_ms, ended, the limits and the waits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
 
-# One saver per user may run, so end-to-end runs of several build trees on
-# this machine take turns; a saver of the user's own makes this a skip (77).
+# End-to-end runs of several build trees on this machine take turns.
 source "$(dirname "$0")/../../tools/saver-turn.sh"
-take_saver_turn || exit $?
+take_saver_turn || exit 1
 
 source "$(dirname "$0")/../../tools/private-xvfb.sh"
 start_private_xvfb "$work" 1024x768 || exit 1
@@ -57,12 +56,14 @@ echo "screenshot: $board pixels in the game colour, $black black, of $total"
 system_fonts=$(grep -c -E '/usr/(share|local/share)/fonts/' "/proc/$saver_pid/maps" || true)
 [ "$system_fonts" -eq 0 ] || fail "the saver mapped a system font: $(grep -m1 -E '/share/fonts/' "/proc/$saver_pid/maps")"
 
-# A second instance ends at once for any switch, without opening the display.
-# One that ran the saver instead would run on until `timeout` ends it.
+# A second instance on the same display ends at once for any switch, without
+# opening the display. It is named with a screen the server lacks: the same
+# display to the instance check, while a connection to it would fail with
+# status 1. One that ran the saver instead would run on until `timeout` ends it.
 for switch in /s /c /a ""; do
   start=$(now_ms)
   status=0
-  env -u DISPLAY timeout "$patience_s" "$saver" $switch || status=$?
+  DISPLAY="$DISPLAY.7" timeout "$patience_s" "$saver" $switch || status=$?
   echo "second instance with '$switch': status $status after $(($(now_ms) - start)) ms"
   [ "$status" -eq 0 ] || fail "second instance with '$switch' exited with status $status (124: still running)"
 done

@@ -37,10 +37,9 @@ trap cleanup EXIT
 
 source "$here/../end_to_end_helpers.sh"
 
-# One saver per user may run, so end-to-end runs of several build trees on
-# this machine take turns; a saver of the user's own makes this a skip (77).
+# End-to-end runs of several build trees on this machine take turns.
 source "$here/../../tools/saver-turn.sh"
-take_saver_turn || exit $?
+take_saver_turn || exit 1
 
 source "$here/../../tools/private-xvfb.sh"
 source "$here/../../tools/private-xorg.sh"
@@ -225,12 +224,13 @@ for i in "${!pids[@]}"; do
     running+=("$i")
   fi
 done
+# shellcheck disable=SC2016  # the quotes are printed round the switch
 echo "twenty at once: ${#running[@]} still running${running:+ ('${switches[${running[0]}]}')}"
 [ "${#running[@]}" -le 1 ] || fail "${#running[@]} of twenty instances kept running"
 if [ "${#running[@]}" -eq 0 ]; then
   echo "twenty at once: the claimer was a preview, which ends at once"
-elif ! grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-  fail "the one instance left running holds no claim"
+elif ! saver_holds_display "$DISPLAY"; then
+  fail "the one instance left running holds no claim on $DISPLAY"
 fi
 for i in "${running[@]}"; do
   disown "${pids[$i]}"

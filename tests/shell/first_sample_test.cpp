@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "shell/saver_session.h"
 
@@ -10,8 +10,8 @@ namespace {
 
 TEST(RoundToInt16, HalvesGoToTheEvenNeighbourAndTheEndsSaturate) {
   const std::pair<float, std::int16_t> kCases[] = {
-      {10.4f, 10}, {10.5f, 10}, {11.5f, 12}, {10.6f, 11}, {-0.5f, 0}, {-1.5f, -2},
-      {0.49f, 0},  {32767.4f, 32767}, {40000.0f, 32767}, {-40000.0f, -32768},
+      {10.4f, 10}, {10.5f, 10}, {11.5f, 12},       {10.6f, 11},       {-0.5f, 0},
+      {-1.5f, -2}, {0.49f, 0},  {32767.4f, 32767}, {40000.0f, 32767}, {-40000.0f, -32768},
   };
   for (const auto& [value, expected] : kCases) {
     SCOPED_TRACE(value);

@@ -1,10 +1,10 @@
 #include "shell/host_request.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -92,9 +92,15 @@ TEST(ParseWindowId, BoundsOfAnXResourceId) {
     bool valid;
     std::uint32_t window;
   };
-  constexpr Case kCases[] = {{"1", true, 1},         {"0x1", true, 1},       {"0x1fffffff", true, 0x1FFFFFFF},
-                             {"536870911", true, 0x1FFFFFFF}, {"536870912", false, 0}, {"0x0", false, 0},
-                             {"", false, 0},         {"+5", false, 0},       {"0b101", false, 0},
+  constexpr Case kCases[] = {{"1", true, 1},
+                             {"0x1", true, 1},
+                             {"0x1fffffff", true, 0x1FFFFFFF},
+                             {"536870911", true, 0x1FFFFFFF},
+                             {"536870912", false, 0},
+                             {"0x0", false, 0},
+                             {"", false, 0},
+                             {"+5", false, 0},
+                             {"0b101", false, 0},
                              {"12abc", false, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the real program in windows it did not make, on a private X server: as
-# the hack of the real xscreensaver daemon (--root), in a preview-sized window
+# the hack of the real xscreensaver daemon (--root), as xsecurelock's saver
+# (-root, the window in decimal), in a preview-sized window
 # (-window-id) where the whole board shows scaled down, in a large one at full
 # size, and on the root window. Bad or missing window ids end it at once with
 # one line and no window of its own; SIGTERM ends it with status 0.
@@ -19,6 +20,7 @@ xvfb_pid=""
 hosted_pid=""
 host_pid=""
 xev_pid=""
+locker_pid=""
 failures=0
 
 source "$top/tools/private-xvfb.sh"
@@ -27,7 +29,7 @@ source "$top/tools/private-xscreensaver.sh"
 cleanup() {
   stop_private_xscreensaver
   local pid
-  for pid in $hosted_pid $host_pid $xev_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  for pid in $hosted_pid $host_pid $xev_pid $locker_pid; do kill -9 "$pid" 2>/dev/null || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -221,6 +223,46 @@ stop_private_xscreensaver
 ended "$daemon" || fail "the xscreensaver daemon did not stop"
 left=$(our_processes)
 [ -z "$left" ] || fail "processes of our program left after the daemon: $left"
+
+# Under xsecurelock, which runs the saver once per monitor through its
+# saver_multiplex, as `saver -root` with the window in XSCREENSAVER_WINDOW in
+# decimal, and ends it with SIGTERM to the saver's process group. Unlocking
+# needs a password, so the locker itself is ended with SIGTERM, which it passes
+# on to its saver that way; its window goes at the same moment, and either ends
+# the saver. The saver's stderr is the locker's, where VELMORAQ_STATS reports
+# the first frame.
+: >"$work/locker.log"
+XSECURELOCK_SAVER=$saver VELMORAQ_STATS=1 xsecurelock 2>"$work/locker.log" &
+locker_pid=$!
+if await_first_frame "$locker_pid" "$work/locker.log"; then
+  locked_saver=$(our_processes | head -n 1)
+  [ -n "$locked_saver" ] || fail "under xsecurelock the saver reported a frame, but no process of it is found"
+  echo "under xsecurelock: $(tr '\0' ' ' <"/proc/$locked_saver/cmdline")," \
+    "$(tr '\0' '\n' <"/proc/$locked_saver/environ" | grep '^XSCREENSAVER_WINDOW=')"
+  board_under_locker() {
+    import -window root "$work/locker.png"
+    read -r board black total < <(count_pixels "$work/locker.png")
+    [ "$board" -ge 2000 ]
+  }
+  board=0 black=0 total=0
+  wait_until "$patience_s" board_under_locker || true
+  echo "under xsecurelock: $board pixels in the game colour, $black black, of $total"
+  [ "$board" -ge 2000 ] || fail "under xsecurelock the screen shows no board ($board pixels in the game colour)"
+  window_named_form1 && fail "under xsecurelock the program made a saver window of its own"
+
+  start=$(now_ms)
+  kill -TERM "$locker_pid"
+  await_end "$locked_saver" "$start" ||
+    fail "the saver still runs $end_limit_ms ms after xsecurelock was told to end"
+  echo "under xsecurelock: the saver ended $(($(now_ms) - start)) ms after SIGTERM to xsecurelock"
+else
+  fail "under xsecurelock the saver drew no frame"
+fi
+kill "$locker_pid" 2>/dev/null || true
+wait "$locker_pid" 2>/dev/null || true
+locker_pid=""
+left=$(our_processes)
+[ -z "$left" ] || fail "processes of our program left after xsecurelock: $left"
 
 # A preview pane of 300 x 200: the whole board, scaled down, in that window,
 # and no top-level window of the program's own. The decimal id, single dash.

@@ -16,6 +16,10 @@
 // Prints one line: sent=N ms=T, and with --observe keys=K pointer=P
 // until=client-gone|window-gone|timeout.
 // Usage: input_storm [--observe WINDOWID] COUNT
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+#include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -26,11 +30,6 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/record.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -80,9 +79,15 @@ struct Observed {
 void OnRecorded(XPointer closure, XRecordInterceptData* data) {
   auto& observed = *reinterpret_cast<Observed*>(closure);
   switch (data->category) {
-    case XRecordStartOfData: observed.started = true; break;
-    case XRecordClientDied: observed.clientGone = true; break;
-    case XRecordEndOfData: observed.ended = true; break;
+    case XRecordStartOfData:
+      observed.started = true;
+      break;
+    case XRecordClientDied:
+      observed.clientGone = true;
+      break;
+    case XRecordEndOfData:
+      observed.ended = true;
+      break;
     case XRecordFromServer:
       if (data->data_len > 0) {
         const int type = data->data[0] & 0x7f;
@@ -90,7 +95,8 @@ void OnRecorded(XPointer closure, XRecordInterceptData* data) {
         if (type == ButtonPress || type == ButtonRelease || type == MotionNotify) ++observed.pointer;
       }
       break;
-    default: break;
+    default:
+      break;
   }
   XRecordFreeData(data);
 }
@@ -196,7 +202,9 @@ class Observer {
   void Print() const {
     const Observed& o = observed_;
     std::printf(" keys=%ld pointer=%ld until=%s", o.keys, o.pointer,
-                o.clientGone ? "client-gone" : windowGone_ ? "window-gone" : "timeout");
+                o.clientGone  ? "client-gone"
+                : windowGone_ ? "window-gone"
+                              : "timeout");
   }
 
  private:
@@ -270,11 +278,21 @@ int main(int argc, char** argv) {
     const int y = static_cast<int>((i * 104729) % static_cast<unsigned long>(height));
     switch (step) {
       case Step::kMotion:
-      case Step::kMotionAgain: XTestFakeMotionEvent(d, -1, x, y, CurrentTime); break;
-      case Step::kKeyPress: XTestFakeKeyEvent(d, key, True, CurrentTime); break;
-      case Step::kKeyRelease: XTestFakeKeyEvent(d, key, False, CurrentTime); break;
-      case Step::kButtonPress: XTestFakeButtonEvent(d, 1, True, CurrentTime); break;
-      case Step::kButtonRelease: XTestFakeButtonEvent(d, 1, False, CurrentTime); break;
+      case Step::kMotionAgain:
+        XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+        break;
+      case Step::kKeyPress:
+        XTestFakeKeyEvent(d, key, True, CurrentTime);
+        break;
+      case Step::kKeyRelease:
+        XTestFakeKeyEvent(d, key, False, CurrentTime);
+        break;
+      case Step::kButtonPress:
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        break;
+      case Step::kButtonRelease:
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        break;
     }
   }
   XFlush(d);

@@ -41,19 +41,9 @@ command -v Xorg >/dev/null || skip_or_fail "no Xorg (xserver-xorg-core)"
 [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
   skip_or_fail "no dummy video driver (xserver-xorg-video-dummy)"
 
-# One saver per user may run, so end-to-end runs of several build trees on this
-# machine take turns.
-exec 9>"${TMPDIR:-/tmp}/velmoraq-end-to-end-$(id -u).lock"
-flock -w 110 9 || { echo "another end-to-end run holds the lock" >&2; exit 1; }
-# Savers of tests that do not take turns end within a few seconds; one that
-# stays is the user's own.
-for _ in $(seq 300); do
-  grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix || break
-  sleep 0.1
-done
-if grep -q "@velmoraq-screensaver-uid-$(id -u)\$" /proc/net/unix; then
-  skip_or_fail "a saver of this user is already running"
-fi
+# End-to-end runs of several build trees on this machine take turns.
+source "$(dirname "$0")/../../tools/saver-turn.sh"
+take_saver_turn || exit 1
 
 source "$(dirname "$0")/../../tools/private-xorg.sh"
 start_private_xorg "$work" || skip_or_fail "Xorg did not start here"

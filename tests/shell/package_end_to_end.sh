@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, checks what it holds and what it
-# depends on, installs it, has the real xscreensaver daemon run the installed
-# hack by name, and removes the package again: the machine is left as it was,
-# whatever fails on the way.
+# depends on, has lintian check it, installs it, has the real xscreensaver
+# daemon run the installed hack by name and MATE's saver run it through the
+# installed desktop entry, and removes the package again: the machine is left as
+# it was, whatever fails on the way.
 # Usage: package_end_to_end.sh path/to/build-dir
 set -euo pipefail
 
@@ -25,14 +26,23 @@ expected_contents="./usr/
 ./usr/libexec/xscreensaver/
 ./usr/libexec/xscreensaver/velmoraq -> ../../bin/velmoraq
 ./usr/share/
+./usr/share/applications/
+./usr/share/applications/screensavers/
+./usr/share/applications/screensavers/velmoraq.desktop
 ./usr/share/doc/
 ./usr/share/doc/velmoraq/
-./usr/share/doc/velmoraq/LICENSE-NotoSansCJK.txt
+./usr/share/doc/velmoraq/changelog.gz
+./usr/share/doc/velmoraq/copyright
+./usr/share/man/
+./usr/share/man/man6/
+./usr/share/man/man6/velmoraq.6.gz
 ./usr/share/xscreensaver/
 ./usr/share/xscreensaver/config/
 ./usr/share/xscreensaver/config/velmoraq.xml"
-installed_files=(/usr/bin/velmoraq /usr/libexec/xscreensaver/velmoraq
-                 /usr/share/doc/velmoraq/LICENSE-NotoSansCJK.txt /usr/share/xscreensaver/config/velmoraq.xml)
+desktop_entry=/usr/share/applications/screensavers/velmoraq.desktop
+installed_files=(/usr/bin/velmoraq /usr/libexec/xscreensaver/velmoraq /usr/share/xscreensaver/config/velmoraq.xml
+                 "$desktop_entry" /usr/share/doc/velmoraq/copyright /usr/share/doc/velmoraq/changelog.gz
+                 /usr/share/man/man6/velmoraq.6.gz)
 
 # Package tests of several build trees take turns: each installs and removes
 # the same package.
@@ -55,6 +65,8 @@ work=$(mktemp -d)
 # apt reads the package as its own unprivileged user.
 chmod 755 "$work"
 xvfb_pid=""
+bus_pid=""
+mate_pid=""
 installed=""
 failures=0
 
@@ -68,7 +80,8 @@ apt_quietly() {
 
 cleanup() {
   stop_private_xscreensaver
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local pid
+  for pid in $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ -n "$installed" ]; then
     apt_quietly purge velmoraq || echo "$(basename "$0"): could not remove the velmoraq package" >&2
@@ -120,6 +133,83 @@ if grep -Eq "(^|, )(libqt|libfontconfig|libx11-6)" <<<"$depends"; then
   fail "Depends names a toolkit or font configuration: $depends"
 fi
 
+# Debian's own checks of a package: an error or a warning fails. A warning
+# that is right to stay goes into an overrides file that the package ships,
+# with the reason beside it, so it stays visible in the package itself.
+# lintian would rather not run as root, and needs no more than reading the file.
+as_reader=()
+if id -u nobody >/dev/null 2>&1; then as_reader=(runuser -u nobody --); fi
+if "${as_reader[@]}" lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
+  echo "lintian: $(grep -c '^[A-Z]: ' "$work/lintian.log" || true) tag(s) below warning"
+else
+  fail "lintian reports errors or warnings (or could not run)"
+fi
+cat "$work/lintian.log"
+
+# MATE's saver, in a session of its own: the theme id is the desktop entry's
+# path under applications/ with / turned into -. dconf writes the settings
+# where its service, started by the bus, finds its home and config folders,
+# so they are set before the bus starts. With other desktops than MATE named
+# in XDG_CURRENT_DESKTOP, mate-screensaver 1.26 crashes when it activates.
+mate_runs_installed_saver() {
+  local session=$work/mate dir saver="" start
+  mkdir "$session"
+  for dir in home config data runtime; do mkdir -m 700 "$session/$dir"; done
+  local mate_env=(env -u XDG_CURRENT_DESKTOP HOME="$session/home" XDG_CONFIG_HOME="$session/config"
+                  XDG_DATA_HOME="$session/data" XDG_RUNTIME_DIR="$session/runtime" NO_AT_BRIDGE=1)
+  "${mate_env[@]}" dbus-daemon --session --nofork --print-address=3 3>"$session/bus" 2>"$session/bus.log" &
+  bus_pid=$!
+  if ! wait_until "$patience_s" test -s "$session/bus"; then
+    cat "$session/bus.log" >&2
+    fail "no session bus for MATE's saver"
+    return
+  fi
+  mate_env+=(DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$session/bus")")
+  if ! { "${mate_env[@]}" gsettings set org.mate.screensaver mode single &&
+         "${mate_env[@]}" gsettings set org.mate.screensaver themes "['screensavers-velmoraq']" &&
+         "${mate_env[@]}" gsettings set org.mate.screensaver lock-enabled false; }; then
+    fail "gsettings could not choose Velmoraq for MATE's saver"
+    return
+  fi
+
+  "${mate_env[@]}" mate-screensaver --no-daemon --debug >"$session/mate.log" 2>&1 &
+  mate_pid=$!
+  mate_answers() { "${mate_env[@]}" mate-screensaver-command --query >/dev/null 2>&1; }
+  if ! wait_until "$patience_s" mate_answers; then
+    tail -n 20 "$session/mate.log" >&2
+    fail "mate-screensaver did not answer"
+    return
+  fi
+  "${mate_env[@]}" mate-screensaver-command --activate >/dev/null || fail "mate-screensaver-command --activate failed"
+  mate_saver() { saver=$(pgrep -P "$mate_pid" -x velmoraq | head -n 1); [ -n "$saver" ]; }
+  if wait_until "$patience_s" mate_saver; then
+    [ "$(readlink "/proc/$saver/exe")" = /usr/bin/velmoraq ] ||
+      fail "MATE's saver runs $(readlink "/proc/$saver/exe") instead of /usr/bin/velmoraq"
+    board=0
+    board_under_mate() {
+      import -window root "$work/mate.png"
+      board=$(board_pixels "$work/mate.png")
+      [ "$board" -ge 2000 ]
+    }
+    wait_until "$patience_s" board_under_mate || true
+    echo "installed saver under MATE: $board pixels in the game colour"
+    [ "$board" -ge 2000 ] || fail "the installed saver shows no board under MATE's saver"
+    start=$(now_ms)
+    "${mate_env[@]}" mate-screensaver-command --deactivate >/dev/null ||
+      fail "mate-screensaver-command --deactivate failed"
+    await_end "$saver" "$start" ||
+      fail "the installed saver still runs $end_limit_ms ms after MATE's saver was deactivated"
+  else
+    grep -E 'command for job|Error|error' "$session/mate.log" | tail -n 20 >&2
+    fail "MATE's saver did not start the installed saver"
+  fi
+  "${mate_env[@]}" mate-screensaver-command --exit >/dev/null 2>&1 || true
+  await_end "$mate_pid" "$(now_ms)" || fail "mate-screensaver did not exit when asked"
+  kill "$mate_pid" "$bus_pid" 2>/dev/null || true
+  wait "$mate_pid" "$bus_pid" 2>/dev/null || true
+  mate_pid="" bus_pid=""
+}
+
 installed=yes
 if apt_quietly install --no-install-recommends "$deb"; then
   for file in "${installed_files[@]}"; do
@@ -127,6 +217,12 @@ if apt_quietly install --no-install-recommends "$deb"; then
   done
   [ "$(readlink -f /usr/libexec/xscreensaver/velmoraq)" = /usr/bin/velmoraq ] ||
     fail "/usr/libexec/xscreensaver/velmoraq does not lead to /usr/bin/velmoraq"
+  # The changelog is kept by hand beside the version CMake gives the package.
+  logged=$(gzip -dc /usr/share/doc/velmoraq/changelog.gz | dpkg-parsechangelog -l - -S Version)
+  [ "$logged" = "$version" ] ||
+    fail "the changelog's latest entry is version $logged, the package $version"
+  desktop-file-validate "$desktop_entry" >"$work/desktop-file.log" 2>&1 ||
+    { fail "$desktop_entry is not a valid desktop entry"; cat "$work/desktop-file.log" >&2; }
 
   # The daemon finds the hack by name in its hacks directory, as it will on a desktop.
   start_private_xvfb "$work" 1024x768 || exit 1
@@ -151,6 +247,7 @@ if apt_quietly install --no-install-recommends "$deb"; then
     fail "the daemon did not start the installed hack"
   fi
   stop_private_xscreensaver
+  mate_runs_installed_saver
 else
   fail "the package did not install"
 fi

@@ -1,9 +1,9 @@
 #include "shell/push_buttons.h"
 
+#include <gtest/gtest.h>
+
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 

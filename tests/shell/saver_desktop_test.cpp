@@ -1,9 +1,9 @@
 #include "shell/saver_desktop.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "recording_desktop.h"
 
@@ -23,7 +23,9 @@ TEST(DesktopCalls, ShowCursorCountsAndChangesThePointerOnlyAcrossZero) {
       {"a show first keeps it visible", {-1, 0}, {1, 0}, {}},
       {"two hides need two shows", {0, 0, -1, -1}, {-1, -2, -1, 0}, {"pointer hidden", "pointer shown"}},
       {"a show above zero needs one hide more", {-1, 0, 0, -1}, {1, 0, -1, 0}, {"pointer hidden", "pointer shown"}},
-      {"any non-zero argument shows", {0, 1, 0, 7}, {-1, 0, -1, 0},
+      {"any non-zero argument shows",
+       {0, 1, 0, 7},
+       {-1, 0, -1, 0},
        {"pointer hidden", "pointer shown", "pointer hidden", "pointer shown"}},
   };
   for (const Case& c : kCases) {

@@ -1,5 +1,7 @@
 #include "shell/saver_parts.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "recording_desktop.h"
 
@@ -46,7 +46,11 @@ class BlockGlyphs final : public GlyphSource {
   FaceMetrics Metrics() const override { return {}; }
   GlyphImage Render(char32_t /*character*/, int emPx) override {
     const int side = std::max(1, emPx / 2);
-    return {.left = 0, .top = side, .width = side, .height = side, .advance = emPx,
+    return {.left = 0,
+            .top = side,
+            .width = side,
+            .height = side,
+            .advance = emPx,
             .coverage = std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 255)};
   }
 };
@@ -99,7 +103,8 @@ TEST(SaverParts, TheSessionsDrawingReachesTheWindow) {
   RecordingDesktop desktop(trace);
   FrontEnd front;
   SaverParts* wired = nullptr;
-  SaverParts parts(desktop, front.glyphs, {800, 600, 1.0}, [&] { front.ShowChanged(*wired); }, front.MakePump());
+  SaverParts parts(
+      desktop, front.glyphs, {800, 600, 1.0}, [&] { front.ShowChanged(*wired); }, front.MakePump());
   wired = &parts;
   ASSERT_NE(front.pump, nullptr);
   ASSERT_TRUE(parts.session);
@@ -118,7 +123,8 @@ TEST(SaverParts, TheSessionsDrawingReachesTheWindow) {
 TEST(SaverParts, WithoutASessionTheMatchPlaysAfterPrepared) {
   FrontEnd front;
   SaverParts* wired = nullptr;
-  SaverParts parts(front.glyphs, {800, 600, 1.0}, [&] { front.ShowChanged(*wired); }, front.MakePump());
+  SaverParts parts(
+      front.glyphs, {800, 600, 1.0}, [&] { front.ShowChanged(*wired); }, front.MakePump());
   wired = &parts;
   ASSERT_NE(front.pump, nullptr);
   EXPECT_FALSE(parts.session);

@@ -1,10 +1,10 @@
 #include "shell/saver_session.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "recording_desktop.h"
 
@@ -40,7 +40,10 @@ class ScriptedPump final : public EventPump {
 };
 
 struct Rig {
-  Rig() : desktop(trace), surface(trace), session(desktop, surface, pump, flag, {.movePauseCount = 5, .gamePauseCount = 50}) {}
+  Rig()
+      : desktop(trace),
+        surface(trace),
+        session(desktop, surface, pump, flag, {.movePauseCount = 5, .gamePauseCount = 50}) {}
   Trace trace;
   RecordingDesktop desktop;
   ClearRecordingSurface surface;

@@ -27,10 +27,18 @@ constexpr int kTextEmPx = 23;
 // Every character of what the saver prints and the dialogs show, and the
 // digits, sign and blank that numbers print with.
 std::u32string ProgramCharacters() {
-  std::vector<std::string_view> all{texts::kSente,          texts::kGote,        texts::kMoveNumberBefore,
-                                    texts::kMoveNumberAfter, texts::kResultBefore, texts::kResultAfter,
-                                    texts::kSenteWins,       texts::kGoteWins,     texts::kProgramTitle,
-                                    texts::kPasswordMessage, settings_dialog::kTitle, "-0123456789 "};
+  std::vector<std::string_view> all{texts::kSente,
+                                    texts::kGote,
+                                    texts::kMoveNumberBefore,
+                                    texts::kMoveNumberAfter,
+                                    texts::kResultBefore,
+                                    texts::kResultAfter,
+                                    texts::kSenteWins,
+                                    texts::kGoteWins,
+                                    texts::kProgramTitle,
+                                    texts::kPasswordMessage,
+                                    settings_dialog::kTitle,
+                                    "-0123456789 "};
   for (const auto& kind : kGlyphTable.entries) all.insert(all.end(), kind.begin(), kind.end());
   for (const settings_dialog::Control& control : settings_dialog::kControls) all.push_back(control.caption);
   std::set<char32_t> characters;

@@ -124,6 +124,7 @@ window_lines() {
 # Waits for a top-level window with this title; prints its X id.
 wait_for_window() {
   local id=""
+  # shellcheck disable=SC2317  # called through wait_until
   window_or_end() {
     id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || id=""
     [ -n "$id" ] || ended "$saver_pid"

@@ -27,8 +27,8 @@ void Print(const std::string& utf8) {
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
@@ -89,8 +89,7 @@ int Failed(const char* call) {
 }
 
 int Usage() {
-  std::fputs("usage: velmoraq-wine-probe screensaver-active | set-screensaver-active 0|1 | cursor | windows\n",
-             stderr);
+  std::fputs("usage: velmoraq-wine-probe screensaver-active | set-screensaver-active 0|1 | cursor | windows\n", stderr);
   return 2;
 }
 

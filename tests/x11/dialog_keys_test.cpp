@@ -1,6 +1,6 @@
-#include "platform/x11/dialog_window.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/x11/dialog_window.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ TEST(DialogKeyOf, MapsTheKeysADialogAnswers) {
       {0xFE20, false, {DialogKey::Tab, true}},     // ISO_Left_Tab: Shift+Tab whatever the state says
       {0xFF0D, false, {DialogKey::Enter, false}},  // Return
       {0xFF8D, false, {DialogKey::Enter, false}},  // the keypad's Enter
-      {0x0020, false, {DialogKey::Space, false}},
-      {0xFF1B, false, {DialogKey::Escape, false}},
+      {0x0020, false, {DialogKey::Space, false}}, {0xFF1B, false, {DialogKey::Escape, false}},
       {0x0061, false, {DialogKey::Other, false}},  // a
       {0xFFE1, true, {DialogKey::Other, true}},    // Shift itself
   };

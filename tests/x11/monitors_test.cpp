@@ -1,8 +1,8 @@
 #include "platform/x11/monitors.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -23,10 +23,8 @@ TEST(PlanMonitors, PrimaryGetsTheMatchAndEveryOtherAreaOneCover) {
       {"one monitor", {{kLeft, false}}, {kLeft, {}}},
       {"primary on the right", {{kLeft, false}, {kRight, true}}, {kRight, {kLeft}}},
       {"none marked: the first", {{kRight, false}, {kLeft, false}}, {kRight, {kLeft}}},
-      {"a switched-off primary counts for nothing", {{kOff, true}, {kLeft, false}, {kRight, false}},
-       {kLeft, {kRight}}},
-      {"a mirror of the primary needs no cover", {{kLeft, true}, {kLeft, false}, {kRight, false}},
-       {kLeft, {kRight}}},
+      {"a switched-off primary counts for nothing", {{kOff, true}, {kLeft, false}, {kRight, false}}, {kLeft, {kRight}}},
+      {"a mirror of the primary needs no cover", {{kLeft, true}, {kLeft, false}, {kRight, false}}, {kLeft, {kRight}}},
       {"two mirrors share one cover", {{kLeft, true}, {kRight, false}, {kRight, false}}, {kLeft, {kRight}}},
   };
   for (const Case& c : kCases) {

@@ -29,7 +29,12 @@ TEST(PixelFormat, MovesEachComponentToItsFieldInTheServersByteOrder) {
       {"ARGB, 32 bits, MSBFirst", 0xFF0000, 0x00FF00, 0x0000FF, 32, kMsb, {0xFF, 0x12, 0x34, 0x56, 0xFF, 0, 0, 0}},
       {"BGR, 24 bits, LSBFirst", 0x0000FF, 0x00FF00, 0xFF0000, 24, kLsb, {0x12, 0x34, 0x56, 0, 0, 0, 0, 0}},
       {"BGR, 24 bits, MSBFirst", 0x0000FF, 0x00FF00, 0xFF0000, 24, kMsb, {0, 0x56, 0x34, 0x12, 0, 0, 0, 0}},
-      {"RGBA, 32 bits, LSBFirst", 0xFF000000, 0x00FF0000, 0x0000FF00, 32, kLsb,
+      {"RGBA, 32 bits, LSBFirst",
+       0xFF000000,
+       0x00FF0000,
+       0x0000FF00,
+       32,
+       kLsb,
        {0xFF, 0x56, 0x34, 0x12, 0xFF, 0, 0, 0}},
   };
   constexpr std::uint32_t kRow[] = {0x00123456, 0x00000000};

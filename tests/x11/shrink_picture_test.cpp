@@ -1,9 +1,9 @@
 #include "platform/x11/shrink_picture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,10 +11,11 @@ constexpr std::uint32_t kBlack = 0x000000;
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 // A picture of width x height, black but for the given columns, which are white.
-std::vector<std::uint32_t> Columns(int width, int height, std::vector<int> lit) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), kBlack);
+std::vector<std::uint32_t> Columns(int width, int height, const std::vector<int>& lit) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBlack);
   for (int y = 0; y < height; ++y) {
-    for (int x : lit) pixels[static_cast<std::size_t>(y * width + x)] = kWhite;
+    for (int x : lit)
+      pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = kWhite;
   }
   return pixels;
 }

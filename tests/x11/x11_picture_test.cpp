@@ -1,14 +1,13 @@
 #include "platform/x11/x11_picture.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,8 +22,6 @@
 #include "display/glyph_source.h"
 #include "display/pixel_surface.h"
 #include "platform/x11/screen_density.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,6 +44,7 @@ class PrivateXvfb final : public testing::Environment {
         "Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "400x300x24", "-listen", "tcp",
         "-ac",  "-noreset"};
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
@@ -206,7 +204,9 @@ class ExpectedWindow {
   void ShowPixels(const std::vector<std::uint32_t>& pixels, int width, int height, PixelRect area, int windowWidth,
                   int windowHeight) {
     Put(area, windowWidth, windowHeight, [&](int x, int y) -> std::uint32_t {
-      return x < width && y < height ? pixels[static_cast<std::size_t>(y * width + x)] : 0;
+      return x < width && y < height
+                 ? pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]
+                 : 0;
     });
   }
   // One failure naming the first wrong pixel and how many there are.
@@ -232,7 +232,8 @@ class ExpectedWindow {
   void Put(PixelRect area, int clipWidth, int clipHeight, Rgb rgb) {
     for (int y = std::max(area.top, 0); y < std::min({area.bottom, clipHeight, height_}); ++y) {
       for (int x = std::max(area.left, 0); x < std::min({area.right, clipWidth, width_}); ++x) {
-        pixels_[static_cast<std::size_t>(y * width_ + x)] = opaque_ | rgb(x, y);
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+            opaque_ | rgb(x, y);
       }
     }
   }
@@ -363,7 +364,8 @@ TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
   ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight));
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) pixels.push_back(static_cast<std::uint32_t>((y & 0xFF) << 16 | (y >> 8) << 8 | (x & 0xFF)));
+    for (int x = 0; x < kWidth; ++x)
+      pixels.push_back(static_cast<std::uint32_t>((y & 0xFF) << 16 | (y >> 8) << 8 | (x & 0xFF)));
   }
   ExpectedWindow expected(kWidth, kHeight, Opaque());
   const auto show = [&](PixelRect area, const char* when) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/wayland/shm_picture.h"
+#include "platform/wayland/wayland_connection.h"
+#include "shell/push_buttons.h"
+
+class DrawnDialog;
+struct wl_surface_listener;
+struct xdg_surface;
+struct xdg_surface_listener;
+struct xdg_toplevel;
+struct xdg_toplevel_listener;
+struct zxdg_toplevel_decoration_v1;
+
+// What a key does in a drawn dialog, from its evdev key code and whether Shift
+// is down. Codes name places on the keyboard, not symbols, but Tab, Enter,
+// Space and Escape sit in the same place on every layout.
+struct DialogKeyInput {
+  DialogKey key = DialogKey::Other;
+  bool shift = false;
+  bool operator==(const DialogKeyInput&) const = default;
+};
+DialogKeyInput DialogKeyOfEvdev(std::uint32_t key, bool shiftDown);
+
+// A drawn dialog (the settings dialog, the message box) as an xdg-shell
+// toplevel: its title, a fixed size (the smallest and largest size the same),
+// the compositor's frame where it offers one, drawn at the density of the
+// output it is on. Keys, the primary button and the compositor's close
+// request reach the dialog; its picture is shown again after every change.
+class WaylandDialogWindow final : private InputSink {
+ public:
+  // scale: device pixels per 96-dpi pixel of the output the dialog will most
+  // likely open on; it follows the output it is really shown on.
+  WaylandDialogWindow(WaylandConnection& connection, DrawnDialog& dialog, int scale);
+  ~WaylandDialogWindow() override;
+  WaylandDialogWindow(const WaylandDialogWindow&) = delete;
+  WaylandDialogWindow& operator=(const WaylandDialogWindow&) = delete;
+
+  void Show();
+  void Hide();
+
+ private:
+  void Configured(std::uint32_t serial);
+  void EnteredOutput(wl_output* output);
+  void SetSizeLimits();
+  void Repaint();
+  void Answer(bool changed);
+  int Device(double logical) const;
+
+  void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) override;
+  void PointerEntered(wl_surface* surface, double x, double y) override;
+  void PointerMoved(wl_surface* surface, double x, double y) override;
+  void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y) override;
+
+  static const wl_surface_listener kSurfaceListener;
+  static const xdg_surface_listener kXdgSurfaceListener;
+  static const xdg_toplevel_listener kToplevelListener;
+
+  WaylandConnection& wl_;
+  DrawnDialog& dialog_;
+  ShmPicture picture_;
+  int scale_;
+  wl_surface* surface_ = nullptr;
+  xdg_surface* xdgSurface_ = nullptr;
+  xdg_toplevel* toplevel_ = nullptr;
+  zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+  bool configured_ = false;
+};

@@ -1,0 +1,65 @@
+#include "platform/wayland/wayland_events.h"
+
+#include <poll.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/posix/termination_signals.h"
+#include "platform/wayland/wayland_connection.h"
+
+void WaylandEvents::DispatchPending() { ReadAndDispatch(std::chrono::nanoseconds(0)); }
+
+void WaylandEvents::Wait(std::optional<std::chrono::nanoseconds> most) { ReadAndDispatch(most); }
+
+void WaylandEvents::ReadAndDispatch(std::optional<std::chrono::nanoseconds> most) {
+  wl_display* display = connection_.Display();
+  // libwayland's way to read without blocking: events already queued are
+  // dispatched first, then this thread announces it will read, sleeps on the
+  // socket, and either reads or withdraws.
+  while (wl_display_prepare_read(display) != 0) {
+    if (wl_display_dispatch_pending(display) < 0) connection_.EndIfBroken();
+  }
+  // Anything the listeners asked of the compositor goes out before we sleep;
+  // with the socket full, what is left goes once it can take more.
+  short socketEvents = POLLIN;
+  if (wl_display_flush(display) < 0) {
+    if (errno != EAGAIN) {
+      wl_display_cancel_read(display);
+      connection_.EndIfBroken();
+      EndOnLostWaylandConnection();
+    }
+    socketEvents = POLLIN | POLLOUT;
+  }
+  pollfd fds[2] = {{wl_display_get_fd(display), socketEvents, 0}, {-1, POLLIN, 0}};
+  nfds_t count = 1;
+  if (signals_ != nullptr && signals_->ReadFd() >= 0) {
+    fds[1].fd = signals_->ReadFd();
+    count = 2;
+  }
+  timespec timeout{};
+  if (most) {
+    const auto ns = std::max(most->count(), std::chrono::nanoseconds::rep{0});
+    timeout.tv_sec = static_cast<std::time_t>(ns / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  // A signal that interrupts the sleep has written to the pipe already, so the
+  // drain below serves it either way.
+  if (ppoll(fds, count, most ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
+    std::perror("velmoraq: waiting for events failed");
+  }
+  // A compositor that has gone shows as a socket to read, whose read fails.
+  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if (wl_display_read_events(display) < 0) {
+      connection_.EndIfBroken();
+      EndOnLostWaylandConnection();
+    }
+  } else {
+    wl_display_cancel_read(display);
+  }
+  if (wl_display_dispatch_pending(display) < 0) connection_.EndIfBroken();
+  if (signals_ != nullptr) signals_->Drain();
+}

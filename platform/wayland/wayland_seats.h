@@ -1,0 +1,82 @@
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+// Shift, Control and Alt, held on any keyboard.
+struct KeyModifiers {
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+// Where the program's surfaces send what keyboards and pointers do. Surfaces
+// are the ones the event came for; positions are in their logical pixels; keys
+// are evdev key codes, as Wayland reports them (linux/input-event-codes.h).
+class InputSink {
+ public:
+  virtual ~InputSink() = default;
+  // Only presses: a key held as the surface gains the keyboard is no press.
+  virtual void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) = 0;
+  virtual void PointerEntered(wl_surface* surface, double x, double y) = 0;
+  virtual void PointerMoved(wl_surface* surface, double x, double y) = 0;
+  virtual void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y) = 0;
+};
+
+// The seats' keyboards and pointers, as the compositor adds and takes them
+// away, passed on to one sink; the connection hands each seat over from the
+// registry. Nothing here reads a key map: a key press ends the saver whatever
+// it is, and the few keys a dialog answers sit in the same place on every
+// layout, so evdev key codes serve.
+class WaylandSeats {
+ public:
+  WaylandSeats();
+  ~WaylandSeats();
+  WaylandSeats(const WaylandSeats&) = delete;
+  WaylandSeats& operator=(const WaylandSeats&) = delete;
+
+  void Add(wl_registry* registry, std::uint32_t name, std::uint32_t version);
+  // False when the registry name is no seat's.
+  bool Remove(std::uint32_t name);
+  // Every seat goes, while the connection they came on is still there.
+  void Clear();
+
+  void SetInputSink(InputSink* sink) { sink_ = sink; }
+  void HidePointer(bool hide);
+  KeyModifiers Modifiers() const;
+
+ private:
+  struct Seat;
+
+  void Capabilities(Seat& seat, std::uint32_t capabilities);
+  static void DropDevices(Seat& seat, bool keyboard, bool pointer);
+
+  static const wl_seat_listener kSeatListener;
+  static const wl_keyboard_listener kKeyboardListener;
+  static const wl_pointer_listener kPointerListener;
+
+  std::vector<std::unique_ptr<Seat>> seats_;
+  InputSink* sink_ = nullptr;
+  bool pointerHidden_ = false;
+};
+
+// One line on stderr for a listener that failed; what is null when unknown.
+void ReportFailedHandling(const char* what) noexcept;
+
+// Runs a call made from inside a listener: an exception must not unwind into
+// libwayland's C code. One that fails is reported, and the events after it
+// are still served.
+template <typename Call>
+void RunGuarded(const Call& call) noexcept {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    ReportFailedHandling(e.what());
+  } catch (...) {
+    ReportFailedHandling(nullptr);
+  }
+}

@@ -1,0 +1,12 @@
+// The interfaces of the virtual keyboard and pointer protocols, as
+// wayland-scanner writes them in C. The client headers come first: they
+// declare every interface extern "C", which the definitions below then keep,
+// so that the headers' inline requests find them.
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+// The generated code is taken in here on purpose, as the top says.
+// NOLINTBEGIN(bugprone-suspicious-include)
+#include "virtual-keyboard-unstable-v1-protocol.c"
+#include "wlr-virtual-pointer-unstable-v1-protocol.c"
+// NOLINTEND(bugprone-suspicious-include)

@@ -1,0 +1,492 @@
+#!/usr/bin/env bash
+# Runs the real program on a private headless sway, over a #336699 background
+# that shows wherever it leaves an output uncovered: the saver shows the board
+# on one output and black on the other, hides the pointer over both (also once
+# an output is added), and the board changes with play; a key, a click and a
+# motion each end it (a first motion report alone does not); SIGTERM and
+# SIGHUP end it through its unload steps; a second instance ends at once; an
+# output added or resized while it runs is covered; at output scale 2 its grid
+# squares are 60 device pixels and its glyphs are drawn at that density;
+# swayidle starts it; the dialog and the message box open as windows whose
+# close request ends the program; and sway going away ends the saver with one
+# line and status 1.
+#
+# A headless sway has no input devices: velmoraq-test-input holds a keyboard
+# and a pointer on its seat for the whole run, and types, clicks and moves.
+# With VELMORAQ_TEST_SHOTS=DIR the screenshots are kept there as PNG files.
+# Usage: wayland_end_to_end.sh path/to/velmoraq path/to/velmoraq-test-input
+set -euo pipefail
+
+if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $(basename "$0") path/to/velmoraq path/to/velmoraq-test-input" >&2
+  exit 2
+fi
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+saver_pid=""
+input_pid=""
+idle_pid=""
+failures=0
+
+cleanup() {
+  local pid
+  for pid in $saver_pid $idle_pid; do kill -9 "$pid" 2>/dev/null || true; done
+  exec 8>&- 2>/dev/null || true
+  ! declare -F stop_private_sway >/dev/null || stop_private_sway
+  [ -n "$input_pid" ] && kill "$input_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# fail, now_ms, ended, the limits and the waits.
+source "$here/../end_to_end_helpers.sh"
+source "$here/../../tools/private-sway.sh"
+
+# CI installs sway, so there a missing one is a failure, not a reason to skip.
+skip_or_fail() {
+  if [ -n "${CI:-}" ]; then
+    echo "$*" >&2
+    exit 1
+  fi
+  echo "SKIP: $*" >&2
+  exit 77
+}
+for tool in sway swaymsg swayidle grim; do
+  command -v "$tool" >/dev/null || skip_or_fail "no $tool here (the $tool package)"
+done
+
+# End-to-end runs of several build trees on this machine take turns.
+source "$here/../../tools/saver-turn.sh"
+take_saver_turn || exit 1
+
+# HEADLESS-1 stays at the origin when HEADLESS-2 comes, at its right.
+start_private_sway "output HEADLESS-1 resolution 1920x1080 position 0 0" \
+                   "output HEADLESS-2 resolution 1920x1080 position 1920 0" || exit 1
+saver=$(sway_user_program "$(realpath "$1")")
+input_tool=$(sway_user_program "$(realpath "$2")")
+
+# The keyboard and pointer, held until its input closes.
+mkfifo "$work/input.fifo"
+as_sway_user "$input_tool" <"$work/input.fifo" >"$work/input.out" 2>"$work/input.err" &
+input_pid=$!
+exec 8>"$work/input.fifo"
+if ! wait_until "$patience_s" grep -q '^ready$' "$work/input.out"; then
+  cat "$work/input.err" >&2
+  echo "velmoraq-test-input did not give sway a keyboard and a pointer" >&2
+  exit 1
+fi
+
+# Sends one command to velmoraq-test-input and returns once sway has taken it.
+input() {
+  local done_before
+  done_before=$(grep -c '^ok$' "$work/input.out" || true)
+  ended "$input_pid" && { cat "$work/input.err" >&2; fail "velmoraq-test-input is gone"; return 1; }
+  echo "$*" >&8
+  input_done() { [ "$(grep -c '^ok$' "$work/input.out")" -gt "$done_before" ]; }
+  wait_until "$patience_s" input_done || { cat "$work/input.err" >&2; fail "velmoraq-test-input did not do '$*'"; }
+}
+
+# Takes a screenshot of one output, as PPM.
+shoot() {
+  as_sway_user grim -t ppm -o "$1" - >"$2"
+  [ -z "${VELMORAQ_TEST_SHOTS:-}" ] || convert "$2" "$VELMORAQ_TEST_SHOTS/$3.png"
+}
+
+# Prints "background board black total" pixel counts of a screenshot: the
+# background shows where nothing covers the output, the board is drawn in the
+# game colour RGB(255, 255, 100 to 254), the rest of a covered output is black.
+colours() {
+  convert "$1" -format %c histogram:info:- |
+    awk '
+      # "   count: (r,g,b) #RRGGBB name": the first four numbers.
+      { gsub(/[^0-9]+/, " "); n = $1; r = $2; g = $3; b = $4; total += n
+        if (r == 51 && g == 102 && b == 153) background += n
+        if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
+        if (r == 0 && g == 0 && b == 0) black += n }
+      END { print background + 0, board + 0, black + 0, total + 0 }'
+}
+
+# Pixels of the pointer near X,Y of a screenshot: sway draws it into the
+# output's picture with a pure white inside, RGB(255, 255, 255), a colour the
+# saver never draws (its game colour's blue stops at 254).
+pointer_pixels() {
+  convert "$1" -crop "64x64+$(($2 - 16))+$(($3 - 16))" +repage -format %c histogram:info:- |
+    awk '{ gsub(/[^0-9]+/, " ") } $2 == 255 && $3 == 255 && $4 == 255 { n += $1 } END { print n + 0 }'
+}
+
+check_pointer_hidden() {
+  local what=$1 shot=$2 x=$3 y=$4 shown
+  shown=$(pointer_pixels "$shot" "$x" "$y")
+  [ "$shown" -eq 0 ] || fail "the pointer shows over the saver on $what ($shown of its pixels at $x,$y)"
+}
+
+# Checks the last screenshot of an output: covered (no background, mostly
+# black) and showing the board, or all black.
+check_output() {
+  local what=$1 shot=$2 expected=$3 background board black total
+  read -r background board black total < <(colours "$shot")
+  echo "$what: $background background, $board in the game colour, $black black, of $total pixels"
+  [ "$background" -eq 0 ] || fail "$what is not covered ($background pixels of sway's background)"
+  if [ "$expected" = board ]; then
+    [ "$board" -ge 2000 ] || fail "$what shows no board ($board pixels in the game colour)"
+    [ $((black * 2)) -gt "$total" ] || fail "$what is not mostly black"
+  else
+    [ "$black" -eq "$total" ] || fail "$what is not all black ($board in the game colour, $black black of $total)"
+  fi
+}
+
+# True once the output's screenshot has no background left and, for "board",
+# shows the board, for "black", no board: sway draws a surface once it has
+# mapped it and given it the keyboard, so input sent after this reaches the
+# saver.
+shows() {
+  local output=$1 expected=$2 background board
+  shoot "$output" "$work/$output.ppm" "wait-$output"
+  read -r background board _ _ < <(colours "$work/$output.ppm")
+  [ "$background" -eq 0 ] || return 1
+  case $expected in
+    board) [ "$board" -ge 2000 ] ;;
+    black) [ "$board" -eq 0 ] ;;
+  esac
+}
+
+# Gives up on a saver that failed a case: ends it if it still runs, and says
+# how it ended otherwise.
+drop_saver() {
+  local status=0
+  ended "$saver_pid" || kill -9 "$saver_pid" 2>/dev/null || true
+  wait "$saver_pid" || status=$?
+  echo "the saver ended with status $status; its stderr:" >&2
+  cat "$work/saver.log" >&2
+  saver_pid=""
+}
+
+# Starts the saver with the pointer resting at X,Y of the layout and returns
+# once it has drawn its first frame and OUTPUT shows the board (or, with
+# "covered", no background). Fails, and ends the saver, when it does not.
+start_saver() {
+  local what=$1 x=$2 y=$3 output=$4 expected=${5:-board}
+  # Away from (0, 0), which the first-sample rule takes for "no position yet".
+  swaymsg -q seat seat0 cursor set "$x" "$y"
+  : >"$work/saver.log"
+  as_sway_user VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
+  saver_pid=$!
+  if ! wait_until "$patience_s" _first_frame_or_end "$saver_pid" "$work/saver.log" ||
+    ! grep -q first-frame "$work/saver.log"; then
+    fail "$what: the saver drew no frame"
+    drop_saver
+    return 1
+  fi
+  if ! wait_until "$patience_s" shows "$output" "$expected"; then
+    fail "$what: $output shows no $expected within $patience_s s"
+    drop_saver
+    return 1
+  fi
+}
+
+# Ends a saver that should still run with a key, so the next case starts from
+# a clean slate either way.
+end_with_key() {
+  local what=$1 start
+  if ended "$saver_pid"; then
+    fail "$what: the saver ended by itself"
+    wait "$saver_pid" || true
+    saver_pid=""
+    return
+  fi
+  start=$(now_ms)
+  input key 30
+  expect_end "$what, then a key" "$start"
+}
+
+# The harness itself: sway's background on an output nothing covers, with the
+# pointer showing on it, and a keyboard and a pointer on the seat
+# (capabilities 3); otherwise every check below could pass on a blank screen, a
+# pointer left showing would go unseen, or no input could reach the saver.
+swaymsg -q seat seat0 cursor set 400 300
+bare_with_pointer() {
+  local background total
+  shoot HEADLESS-1 "$work/bare.ppm" bare-HEADLESS-1
+  read -r background _ _ total < <(colours "$work/bare.ppm")
+  [ "$total" -eq $((1920 * 1080)) ] && [ "$background" -ge $((total - 64 * 64)) ] &&
+    [ "$(pointer_pixels "$work/bare.ppm" 400 300)" -ge 10 ]
+}
+if ! wait_until "$patience_s" bare_with_pointer; then
+  echo "the private sway does not show a 1920x1080 HEADLESS-1 in its background colour with the pointer on it" >&2
+  exit 1
+fi
+if ! swaymsg -t get_seats | grep -q '"capabilities": 3,'; then
+  swaymsg -t get_seats >&2
+  echo "the seat has no keyboard and pointer" >&2
+  exit 1
+fi
+
+# One output: the board on it, and play changing it. A second instance ends at
+# once for any switch; one that ran instead would run on until `timeout` ends
+# it. A key ends the first.
+if start_saver "one output" 400 300 HEADLESS-1; then
+  shoot HEADLESS-1 "$work/first.ppm" board
+  check_output "HEADLESS-1" "$work/first.ppm" board
+  check_pointer_hidden HEADLESS-1 "$work/first.ppm" 400 300
+  changed() {
+    shoot HEADLESS-1 "$work/later.ppm" later
+    ! cmp -s "$work/first.ppm" "$work/later.ppm"
+  }
+  wait_until "$patience_s" changed || fail "the board did not change within $patience_s s"
+
+  for switch in /s /c /a ""; do
+    start=$(now_ms)
+    status=0
+    as_sway_user timeout "$patience_s" "$saver" ${switch:+"$switch"} || status=$?
+    echo "second instance with '$switch': status $status after $(($(now_ms) - start)) ms"
+    [ "$status" -eq 0 ] || fail "second instance with '$switch' exited with status $status (124: still running)"
+  done
+  ended "$saver_pid" && fail "a second instance ended the first one"
+
+  start=$(now_ms)
+  input key 30
+  expect_end "key" "$start"
+fi
+
+if start_saver "click" 400 300 HEADLESS-1; then
+  start=$(now_ms)
+  input click
+  expect_end "click" "$start"
+fi
+
+# The pointer rests at (400, 300) as the saver maps its surfaces there, so the
+# compositor may report that as the pointer's entry. A quarter pixel further
+# is a motion report at the same whole position: the first report, or one at
+# the first position, and neither may end the saver. The next move must.
+if start_saver "motion" 400 300 HEADLESS-1; then
+  input move 0.25 0
+  sleep 0.5
+  ended "$saver_pid" && fail "the first motion report already ended the saver"
+  start=$(now_ms)
+  input move 40 30
+  expect_end "motion" "$start"
+fi
+
+# The unload steps end with the stats line, so the line shows they ran.
+for signal in TERM HUP; do
+  start_saver "SIG$signal" 400 300 HEADLESS-1 || continue
+  start=$(now_ms)
+  kill -"$signal" "$saver_pid"
+  expect_end "SIG$signal" "$start"
+  grep -q 'velmoraq-stats: frames=' "$work/saver.log" || fail "SIG$signal ended the saver without its unload steps"
+done
+
+# Prints the runs of bytes on stdin (start and length, "start+length" each)
+# that are at least 250.
+bright_runs() {
+  od -An -v -tu1 -w1 | awk '
+    { if ($1 >= 250) { if (!on) start = NR - 1; on = 1 }
+      else if (on) { printf "%d+%d ", start, NR - 1 - start; on = 0 } }
+    END { if (on) printf "%d+%d ", start, NR - start; print "" }'
+}
+
+# Checks that RUNS, as bright_runs prints them, are ten grid lines WIDTH
+# device pixels wide and SPACING apart.
+check_lines() {
+  local what=$1 runs=$2 width=$3 spacing=$4
+  awk -v runs="$runs" -v w="$width" -v s="$spacing" 'BEGIN {
+      n = split(runs, r, " ")
+      if (n != 10) exit 1
+      for (i = 1; i <= n; i++) {
+        split(r[i], p, "+")
+        if (p[2] != w) exit 1
+        if (i > 1 && p[1] - last != s) exit 1
+        last = p[1]
+      }
+    }' || fail "at scale 2 the grid's $what lines are not ten lines $width px wide and $spacing px apart: $runs"
+}
+
+# At scale 2 the saver draws at the output's density. The game's first pixel,
+# the header's dot at the origin, is the top-left corner of all that is not
+# black; the grid lies 58 to 328 pixels from it, 116 to 656 device pixels at
+# scale 2. Averaged along the grid's lines, only columns and rows of a line
+# stay at full brightness: ten lines each way, two device pixels wide and 60
+# apart, the squares 60 device pixels. A picture drawn at scale 1 and stretched
+# by the compositor would have lines of 1 device pixel and 30 apart (not
+# stretched), or blurred lines (stretched smoothly), or, stretched pixel by
+# pixel, every 2x2 block of device pixels alike. Drawn at the density, the
+# glyphs' edges fall inside such blocks: some 17000 pixels of the grid's area
+# differ from the same picture stretched from half its size, and none would.
+check_scale_2() {
+  local shot=$1 box left top grid runs detail
+  box=$(convert "$shot" -bordercolor black -border 1 -format '%@' info:)
+  left=$(($(echo "$box" | cut -d+ -f2) - 1))
+  top=$(($(echo "$box" | cut -d+ -f3) - 1))
+  grid="542x542+$((left + 116))+$((top + 116))"
+  echo "scale 2: the game's origin at device pixel ($left, $top), the grid at $grid"
+  convert "$shot" -crop "$grid" +repage "$work/grid.ppm"
+  runs=$(convert "$work/grid.ppm" -channel R -separate -scale '542x1!' -depth 8 gray:- | bright_runs)
+  echo "scale 2: columns of full brightness: $runs"
+  check_lines "upright" "$runs" 2 60
+  runs=$(convert "$work/grid.ppm" -channel R -separate -scale '1x542!' -depth 8 gray:- | bright_runs)
+  echo "scale 2: rows of full brightness: $runs"
+  check_lines "level" "$runs" 2 60
+  convert "$work/grid.ppm" -sample 50% -sample 200% "$work/stretched.ppm"
+  detail=$(compare -metric AE "$work/grid.ppm" "$work/stretched.ppm" null: 2>&1 || true)
+  echo "scale 2: $detail device pixels differ from the picture stretched from half its size"
+  [ "${detail%%.*}" -ge 500 ] 2>/dev/null ||
+    fail "at scale 2 the glyphs are not drawn at the output's density ($detail device pixels of detail finer than 2x2)"
+}
+
+swaymsg -q output HEADLESS-1 resolution 3840x2160 scale 2
+if start_saver "scale 2" 400 300 HEADLESS-1; then
+  shoot HEADLESS-1 "$work/scale2.ppm" scale-2
+  check_output "HEADLESS-1 at scale 2" "$work/scale2.ppm" board
+  check_pointer_hidden "HEADLESS-1 at scale 2" "$work/scale2.ppm" 800 600
+  check_scale_2 "$work/scale2.ppm"
+  end_with_key "scale 2"
+fi
+swaymsg -q output HEADLESS-1 resolution 1920x1080 scale 1
+
+# swayidle runs the saver once the seat has had no input for 2 s. The command
+# keeps the saver's status. swayidle goes before the key, or it would start the
+# saver again 2 s later, and by SIGKILL: while it waits for its command it
+# takes no other signal.
+our_savers() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$saver" ] || continue
+    tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" || continue
+    ended "${proc#/proc/}" || echo "${proc#/proc/}"
+  done
+}
+idle_log="$sway_home/idle-saver.log"
+idle_status="$sway_home/idle-saver.status"
+swaymsg -q seat seat0 cursor set 400 300
+as_sway_user swayidle -w timeout 2 "VELMORAQ_STATS=1 '$saver' /s 2>'$idle_log'; echo \$? >'$idle_status'" 2>"$work/swayidle.log" &
+idle_pid=$!
+idle_saver=""
+started_by_idle() { idle_saver=$(our_savers | head -n 1); [ -n "$idle_saver" ]; }
+# A saver that ended at once leaves its status.
+started_or_ended() { started_by_idle || [ -s "$idle_status" ]; }
+if wait_until "$patience_s" started_or_ended && started_by_idle && await_first_frame "$idle_saver" "$idle_log"; then
+  kill -KILL "$idle_pid"
+  wait "$idle_pid" 2>/dev/null || true
+  idle_pid=""
+  wait_until "$patience_s" shows HEADLESS-1 board || fail "the saver swayidle started shows no board"
+  start=$(now_ms)
+  input key 30
+  await_end "$idle_saver" "$start" || fail "a key did not end the saver swayidle started within $end_limit_ms ms"
+  wait_until "$patience_s" test -s "$idle_status" || true
+  [ "$(cat "$idle_status" 2>/dev/null)" = 0 ] ||
+    fail "the saver swayidle started exited with status $(cat "$idle_status" 2>/dev/null)"
+  echo "swayidle: its saver ended after $(($(now_ms) - start)) ms"
+else
+  fail "swayidle did not start the saver, or the saver drew no frame, within $patience_s s"
+  cat "$idle_log" "$work/swayidle.log" >&2 2>/dev/null || true
+fi
+[ -z "$idle_pid" ] || { kill -KILL "$idle_pid"; wait "$idle_pid" 2>/dev/null || true; idle_pid=""; }
+for pid in $(our_savers); do kill -9 "$pid"; done
+
+# The settings dialog (with /c or no switch) and the password message box are
+# toplevel windows with their titles, of a fixed size, which sway floats; the
+# compositor's close request ends the program with status 0.
+while IFS='|' read -r -u 3 switch title; do
+  : >"$work/saver.log"
+  as_sway_user "$saver" ${switch:+"$switch"} 2>"$work/saver.log" &
+  saver_pid=$!
+  window() { swaymsg -q "[title=\"^$title\$\"] nop" 2>/dev/null; }
+  window_or_end() { window || ended "$saver_pid"; }
+  wait_until "$patience_s" window_or_end || true
+  if ! window; then
+    fail "'$switch' opened no window titled $title"
+    swaymsg -t get_tree | grep '"name"' >&2 || true
+    drop_saver
+    continue
+  fi
+  swaymsg -q "[title=\"^$title\$\" floating] nop" 2>/dev/null ||
+    fail "the window of '$switch' is not floating: its size is not fixed"
+  shoot HEADLESS-1 "$work/dialog.ppm" "window${switch//\//-}"
+  start=$(now_ms)
+  swaymsg -q "[title=\"^$title\$\"] kill"
+  expect_end "closing the window of '$switch'" "$start"
+done 3<<'EOF'
+/c|設定
+|設定
+/a|Velmoraq
+EOF
+
+# Two outputs. One added while the saver runs is covered in black, and so is
+# one that grows; the board stays where it was. The limit is generous for a
+# busy machine; a saver that covers new outputs only as the next game begins,
+# or never, still fails most runs: a game lasts half a minute on average.
+covered_within() {
+  local what=$1 output=$2 start
+  start=$(now_ms)
+  if wait_until 10 shows "$output" black; then
+    echo "$what: covered after at most $(($(now_ms) - start)) ms"
+  else
+    fail "$what is not covered within 10 s"
+  fi
+  check_output "$what" "$work/$output.ppm" black
+}
+if start_saver "adding an output" 400 300 HEADLESS-1; then
+  swaymsg -q create_output
+  covered_within "HEADLESS-2, added" HEADLESS-2
+  # sway shows its own pointer again when an output comes, until the client
+  # under it hides it once more.
+  hidden_again() {
+    shoot HEADLESS-1 "$work/beside.ppm" board-beside-added
+    [ "$(pointer_pixels "$work/beside.ppm" 400 300)" -eq 0 ]
+  }
+  wait_until 10 hidden_again || true
+  check_output "HEADLESS-1 beside the added output" "$work/beside.ppm" board
+  check_pointer_hidden "HEADLESS-1 once HEADLESS-2 came" "$work/beside.ppm" 400 300
+  swaymsg -q output HEADLESS-2 resolution 2560x1440
+  covered_within "HEADLESS-2, grown to 2560x1440" HEADLESS-2
+  end_with_key "adding and growing HEADLESS-2"
+else
+  swaymsg -q create_output
+fi
+swaymsg -q output HEADLESS-2 resolution 1920x1080
+if ! swaymsg -t get_outputs | grep -q '"name": "HEADLESS-2"'; then
+  echo "sway made no second output" >&2
+  exit 1
+fi
+
+# Started on two outputs: the board on the first that sway lists, HEADLESS-1,
+# and HEADLESS-2 all black, with the pointer resting there hidden. A first
+# report and then a motion there end the saver too.
+if start_saver "two outputs" 2300 300 HEADLESS-1; then
+  wait_until "$patience_s" shows HEADLESS-2 covered || true
+  shoot HEADLESS-1 "$work/one.ppm" two-HEADLESS-1
+  shoot HEADLESS-2 "$work/two.ppm" two-HEADLESS-2
+  check_output "HEADLESS-1 of two" "$work/one.ppm" board
+  check_pointer_hidden HEADLESS-2 "$work/two.ppm" 380 300
+  check_output "HEADLESS-2 of two" "$work/two.ppm" black
+  input move 0.25 0
+  sleep 0.5
+  ended "$saver_pid" && fail "on HEADLESS-2 the first motion report already ended the saver"
+  start=$(now_ms)
+  input move 40 30
+  expect_end "motion on HEADLESS-2" "$start"
+fi
+
+# sway going away: one line and status 1, at once.
+if start_saver "sway going away" 400 300 HEADLESS-1 covered; then
+  start=$(now_ms)
+  kill -KILL "$sway_pid"
+  wait "$sway_pid" 2>/dev/null || true
+  sway_pid=""
+  status=0
+  await_end "$saver_pid" "$start" || fail "the saver still runs $end_limit_ms ms after sway went away"
+  kill -9 "$saver_pid" 2>/dev/null || true
+  wait "$saver_pid" || status=$?
+  saver_pid=""
+  lines=$(grep -v -c '^velmoraq-stats: ' "$work/saver.log" || true)
+  echo "sway gone: status $status, $(grep -v '^velmoraq-stats: ' "$work/saver.log" | head -n 1)"
+  [ "$status" -eq 1 ] || fail "with sway gone the saver exited with status $status, not 1"
+  [ "$lines" -eq 1 ] || { fail "with sway gone the saver wrote $lines lines, not one"; cat "$work/saver.log" >&2; }
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "wayland end-to-end: all checks passed"
