@@ -26,7 +26,7 @@ source "$top/bench/saver_measure.sh"
 source "$top/tools/private-xvfb.sh"
 # It takes turns with the end-to-end tests, whose savers would share the CPU.
 take_saver_turn || exit 1
-start_private_xvfb "$work" 1920x1080 "${desktop_xvfb_options[@]}" || exit 1
+start_private_xvfb "$work" 1920x1080 || exit 1
 draw_desktop
 
 start_ns=$(now_ns)

@@ -34,11 +34,9 @@ peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # The X server the benchmarks start stands for a desktop, whose screen has been
 # drawn before any saver starts. A fresh Xvfb has never touched its frame
 # buffer, and it would charge the first full-screen paint, about 40 ms of page
-# faults in the server, to whichever program is first; and it resets, dropping
-# what was drawn, when its last client leaves. Start it with these options and
-# call draw_desktop once it is up.
-# shellcheck disable=SC2034  # read by the scripts that source this
-desktop_xvfb_options=(-noreset)
+# faults in the server, to whichever program is first. Call draw_desktop once
+# the server is up (start_private_xvfb keeps it from resetting, which would
+# drop what was drawn).
 draw_desktop() { xsetroot -solid '#2e4a62'; }
 
 # take_saver_turn, shared with the end-to-end tests.

@@ -47,7 +47,7 @@ trap cleanup EXIT
 
 # --root means the root window only while no host hands over a window of its own.
 unset XSCREENSAVER_WINDOW
-start_private_xvfb "$work" 1920x1080 "${desktop_xvfb_options[@]}" || exit 1
+start_private_xvfb "$work" 1920x1080 || exit 1
 draw_desktop
 # The hacks read their settings from ~/.xscreensaver; a home of their own keeps
 # this user's out of the figures.

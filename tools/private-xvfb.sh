@@ -10,7 +10,10 @@ start_private_xvfb() {
   mkdir -m 700 "$work/runtime"
   export XDG_RUNTIME_DIR="$work/runtime"
   unset WAYLAND_DISPLAY
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: a server that resets whenever its last client leaves refuses
+  # the next one for a moment, and a test that starts one client after another
+  # would meet that now and then.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
   # shellcheck disable=SC2034  # the caller's, for its clean-up
   xvfb_pid=$!
   # Up to a minute, polled: a busy machine may take seconds.
