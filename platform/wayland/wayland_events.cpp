@@ -3,12 +3,10 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 
 #include "platform/posix/termination_signals.h"
+#include "platform/posix/wait_for_input.h"
 #include "platform/wayland/wayland_connection.h"
 
 void WaylandEvents::DispatchPending() { ReadAndDispatch(std::chrono::nanoseconds(0)); }
@@ -34,25 +32,9 @@ void WaylandEvents::ReadAndDispatch(std::optional<std::chrono::nanoseconds> most
     }
     socketEvents = POLLIN | POLLOUT;
   }
-  pollfd fds[2] = {{wl_display_get_fd(display), socketEvents, 0}, {-1, POLLIN, 0}};
-  nfds_t count = 1;
-  if (signals_ != nullptr && signals_->ReadFd() >= 0) {
-    fds[1].fd = signals_->ReadFd();
-    count = 2;
-  }
-  timespec timeout{};
-  if (most) {
-    const auto ns = std::max(most->count(), std::chrono::nanoseconds::rep{0});
-    timeout.tv_sec = static_cast<std::time_t>(ns / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  }
-  // A signal that interrupts the sleep has written to the pipe already, so the
-  // drain below serves it either way.
-  if (ppoll(fds, count, most ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
-    std::perror("velmoraq: waiting for events failed");
-  }
+  const short revents = WaitForInput(wl_display_get_fd(display), socketEvents, signals_, most);
   // A compositor that has gone shows as a socket to read, whose read fails.
-  if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+  if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     if (wl_display_read_events(display) < 0) {
       connection_.EndIfBroken();
       EndOnLostWaylandConnection();

@@ -3,13 +3,12 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 
 #include "platform/posix/termination_signals.h"
+#include "platform/posix/wait_for_input.h"
 #include "platform/x11/x11_connection.h"
 
 namespace {
@@ -71,22 +70,6 @@ void X11Events::Wait(std::optional<std::chrono::nanoseconds> most) {
   }
   // Anything the handlers asked of the server goes out before we sleep.
   xcb_flush(connection_.Get());
-  pollfd fds[2] = {{connection_.Fd(), POLLIN, 0}, {-1, POLLIN, 0}};
-  nfds_t count = 1;
-  if (signals_ != nullptr && signals_->ReadFd() >= 0) {
-    fds[1].fd = signals_->ReadFd();
-    count = 2;
-  }
-  timespec timeout{};
-  if (most) {
-    const auto ns = std::max(most->count(), std::chrono::nanoseconds::rep{0});
-    timeout.tv_sec = static_cast<std::time_t>(ns / 1'000'000'000);
-    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  }
-  // A signal that interrupts the sleep has written to the pipe already, so the
-  // dispatch below serves it either way.
-  if (ppoll(fds, count, most ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
-    std::perror("velmoraq: waiting for events failed");
-  }
+  WaitForInput(connection_.Fd(), POLLIN, signals_, most);
   DispatchPending();
 }
