@@ -10,6 +10,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
+#include "shell/dialog_look.h"
 #include "shell/drawn_dialogs.h"
 
 namespace {
@@ -46,6 +47,24 @@ bool IsAscii(std::string_view text) {
   }
   return true;
 }
+
+constexpr std::uint32_t Rgb(Colour colour) {
+  return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
+}
+
+// What a colormap without red, green and blue fields (an 8-bit PseudoColor
+// screen) is asked for: the dialog's own greys, and greys between its text
+// and its face for the glyphs' smoothed edges, so the text stays legible.
+constexpr std::array<std::uint32_t, 10> kPalette = {Rgb(dialog_look::kFace),
+                                                    Rgb(dialog_look::kText),
+                                                    Rgb(dialog_look::kHighlight),
+                                                    Rgb(dialog_look::kLight),
+                                                    Rgb(dialog_look::kShadow),
+                                                    Rgb(dialog_look::kDarkShadow),
+                                                    0x303030,
+                                                    0x606060,
+                                                    0x909090,
+                                                    0xC0C0C0};
 
 void SetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const xcb_atom_t* atoms,
               std::uint32_t count) {
@@ -123,7 +142,7 @@ DialogWindow::DialogWindow(X11Connection& connection, DrawnDialog& dialog, Modal
   xcb_icccm_set_wm_protocols(c, window_, protocols_, 1, &deleteWindow_);
 
   std::string error;
-  picture_ = X11Picture::ForWindow(c, window_, error);
+  picture_ = X11Picture::ForWindow(c, window_, error, X11Picture::SharedMemory::IfOffered, kPalette);
   if (!picture_) std::fprintf(stderr, "velmoraq: %s; the dialog shows blank\n", error.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "display/pixel_surface.h"
 
@@ -47,13 +50,64 @@ xcb_visualtype_t* FindVisual(const xcb_screen_t* screen, xcb_visualid_t id) {
   return nullptr;
 }
 
-// Rows of 32-bit pixels are whole 32-bit units, so they need no padding on any
-// server that pads scanlines to 32 bits or less.
-bool HoldsRowsOf32BitPixels(const xcb_setup_t* setup, std::uint8_t depth) {
+// How the server lays out image data of this depth: bits a pixel, and the
+// bits every row is padded to.
+const xcb_format_t* PixmapFormat(const xcb_setup_t* setup, std::uint8_t depth) {
   for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem > 0; xcb_format_next(&it)) {
-    if (it.data->depth == depth) return it.data->bits_per_pixel == 32 && it.data->scanline_pad <= 32;
+    if (it.data->depth == depth) return it.data;
   }
-  return false;
+  return nullptr;
+}
+
+PixelFormat::ByteOrder ImageByteOrder(const xcb_setup_t& setup) {
+  return setup.image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST ? PixelFormat::ByteOrder::LeastSignificantFirst
+                                                             : PixelFormat::ByteOrder::MostSignificantFirst;
+}
+
+bool HasFields(const xcb_visualtype_t* visual) {
+  return visual != nullptr &&
+         (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR || visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
+}
+
+// A DirectColor visual shows a field through the colormap's cells, and a
+// colormap fresh from the server holds black and white only: the grey ramp is
+// allocated read-only, shared with any client that asks for the same greys,
+// and each field then names the cell of its level. All requests go out before
+// the first reply is read, so this costs one round trip.
+bool AllocateGreyRamp(xcb_connection_t* c, xcb_colormap_t colormap, PixelFormat& format) {
+  std::array<xcb_alloc_color_cookie_t, 256> cookies{};
+  for (std::size_t v = 0; v < cookies.size(); ++v) {
+    const std::array<std::uint16_t, 3> grey = format.GreyToAllocate(static_cast<std::uint8_t>(v));
+    cookies[v] = xcb_alloc_color(c, colormap, grey[0], grey[1], grey[2]);
+  }
+  std::array<std::optional<std::uint32_t>, 256> pixels;
+  for (std::size_t v = 0; v < cookies.size(); ++v) {
+    Reply<xcb_alloc_color_reply_t> cell;
+    cell.value = xcb_alloc_color_reply(c, cookies[v], &cell.error);
+    if (cell.value != nullptr) pixels[v] = cell.value->pixel;
+  }
+  return format.UseColormapCells(pixels);
+}
+
+// The palette's colours as the window's colormap holds them; those it has no
+// room for are left out.
+std::optional<PixelFormat> AllocatePalette(xcb_connection_t* c, xcb_colormap_t colormap,
+                                           std::span<const std::uint32_t> palette, const xcb_format_t& pixmapFormat,
+                                           PixelFormat::ByteOrder order) {
+  const auto sixteen = [](std::uint32_t rgb, int shift) {
+    return static_cast<std::uint16_t>((rgb >> shift & 0xFF) * 257);
+  };
+  std::vector<xcb_alloc_color_cookie_t> cookies;
+  for (const std::uint32_t rgb : palette) {
+    cookies.push_back(xcb_alloc_color(c, colormap, sixteen(rgb, 16), sixteen(rgb, 8), sixteen(rgb, 0)));
+  }
+  std::vector<PixelFormat::PaletteColour> allocated;
+  for (std::size_t i = 0; i < cookies.size(); ++i) {
+    Reply<xcb_alloc_color_reply_t> cell;
+    cell.value = xcb_alloc_color_reply(c, cookies[i], &cell.error);
+    if (cell.value != nullptr) allocated.push_back({palette[i], cell.value->pixel});
+  }
+  return PixelFormat::FromPalette(std::move(allocated), pixmapFormat.bits_per_pixel, order);
 }
 
 // A segment id means something only to a server on this machine: a remote one
@@ -85,16 +139,14 @@ std::string Hex(std::uint32_t id) {
 
 std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb_visualtype_t* visual,
                                              std::uint8_t depth) {
-  if (visual == nullptr || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR || !HoldsRowsOf32BitPixels(&setup, depth)) {
-    return std::nullopt;
-  }
-  const auto order = setup.image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST ? PixelFormat::ByteOrder::LeastSignificantFirst
-                                                                         : PixelFormat::ByteOrder::MostSignificantFirst;
-  return PixelFormat::FromMasks(visual->red_mask, visual->green_mask, visual->blue_mask, depth, order);
+  const xcb_format_t* pixmapFormat = PixmapFormat(&setup, depth);
+  if (!HasFields(visual) || pixmapFormat == nullptr) return std::nullopt;
+  return PixelFormat::FromMasks(visual->red_mask, visual->green_mask, visual->blue_mask, depth,
+                                pixmapFormat->bits_per_pixel, ImageByteOrder(setup));
 }
 
 std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_window_t window, std::string& error,
-                                                  SharedMemory sharedMemory) {
+                                                  SharedMemory sharedMemory, std::span<const std::uint32_t> palette) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   // The attributes answer only for a window: a pixmap or a stale id fails here.
   Reply<xcb_get_window_attributes_reply_t> attributes;
@@ -109,21 +161,32 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
   const xcb_screen_t* screen = ScreenOfRoot(setup, geometry.value->root);
   const xcb_visualtype_t* visual = screen != nullptr ? FindVisual(screen, attributes.value->visual) : nullptr;
   const std::uint8_t depth = geometry.value->depth;
-  const std::optional<PixelFormat> format = WindowPixelFormat(*setup, visual, depth);
+  const xcb_colormap_t colormap = attributes.value->colormap;
+  const xcb_format_t* pixmapFormat = PixmapFormat(setup, depth);
+  std::optional<PixelFormat> format = WindowPixelFormat(*setup, visual, depth);
+  if (format && visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR &&
+      (colormap == XCB_NONE || !AllocateGreyRamp(c, colormap, *format))) {
+    format.reset();
+  }
+  if (!format && visual != nullptr && !HasFields(visual) && !palette.empty() && pixmapFormat != nullptr &&
+      colormap != XCB_NONE) {
+    format = AllocatePalette(c, colormap, palette, *pixmapFormat, ImageByteOrder(*setup));
+  }
   if (!format) {
     error =
         "window " + Hex(window) + " has a pixel format this saver cannot draw in (depth " + std::to_string(depth) + ")";
     return nullptr;
   }
 
-  std::unique_ptr<X11Picture> picture(new X11Picture(c, window, *format));
+  std::unique_ptr<X11Picture> picture(new X11Picture(c, window, std::move(*format)));
   picture->depth_ = depth;
+  picture->rowPadBytes_ = std::max<std::size_t>(1, pixmapFormat->scanline_pad / 8);
   picture->width_ = geometry.value->width;
   picture->height_ = geometry.value->height;
   picture->largestRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4;
   picture->gc_ = xcb_generate_id(c);
   // Black as this window's pixels have it: opaque, should the window have alpha.
-  const std::uint32_t values[] = {format->Pixel(0), 0};
+  const std::uint32_t values[] = {picture->format_.Pixel(0), 0};
   xcb_create_gc(c, picture->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   picture->sharing_ = sharedMemory == SharedMemory::IfOffered && OffersSharedMemory(c);
   return picture;
@@ -136,6 +199,11 @@ X11Picture::~X11Picture() {
   }
   ReleaseSegment();
   if (xcb_connection_has_error(connection_) == 0) xcb_free_gc(connection_, gc_);
+}
+
+std::size_t X11Picture::RowBytes(int width) const {
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(format_.BytesPerPixel());
+  return (bytes + rowPadBytes_ - 1) / rowPadBytes_ * rowPadBytes_;
 }
 
 void X11Picture::SetSize(int width, int height) {
@@ -196,7 +264,7 @@ void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, Pixe
   // would keep a copy of the whole screen in memory after the first full
   // repaint, as large as the picture itself.
   constexpr std::size_t kLargestStripBytes = std::size_t{256} * 1024;
-  const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
+  const std::size_t rowBytes = RowBytes(from.Width());
   const int rowsPerRequest = std::max(
       1,
       static_cast<int>((std::min(largestRequestBytes_, kLargestStripBytes + kHeaderBytes) - kHeaderBytes) / rowBytes));
@@ -215,7 +283,8 @@ void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, Pixe
 }
 
 bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from) {
-  const std::size_t rowBytes = static_cast<std::size_t>(from.Width()) * 4;
+  // The server reads rows of the band's width, padded as PutImage's are.
+  const std::size_t rowBytes = RowBytes(from.Width());
   // A picture larger than the segment goes through it in bands, each written
   // once the server is done with the one before. The segment is a copy of what
   // the surface already holds; bands keep that copy to a quarter megabyte

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/tracked_surface.h"
@@ -15,14 +17,18 @@
 class PixelSurface;
 
 // How 32-bit surface pixels go into a window of this visual and depth on the
-// server of this setup, in the server's image byte order; null when they
-// cannot (see X11Picture::ForWindow).
+// server of this setup: the visual's red, green and blue fields in the pixmap
+// format the server has for the depth, in its image byte order. Null for a
+// visual without such fields (PseudoColor and its kin), or a depth the server
+// has no pixmap format of 8, 16, 24 or 32 bits a pixel for. A DirectColor
+// visual's fields still need their colormap cells (see X11Picture::ForWindow).
 std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb_visualtype_t* visual,
                                              std::uint8_t depth);
 
 // Copies 32-bit 0x00RRGGBB pixels, a PixelSurface's or a picture made from
-// one, straight into an X window, over a connection that someone else owns:
-// the saver's own window, or the host's in hosted mode. When the server runs
+// one, into an X window, converted to the window's pixels (see PixelFormat),
+// over a connection that someone else owns: the saver's own window, a dialog,
+// or the host's in hosted mode. When the server runs
 // on this machine and offers MIT-SHM, the pixels go through a shared memory
 // segment, in bands of a quarter megabyte at most, and the server copies them
 // from there; otherwise, or once the server refuses the segment, they go over
@@ -38,10 +44,14 @@ class X11Picture {
   enum class SharedMemory : std::uint8_t { IfOffered, Never };
 
   // Null, with a one-line reason in error, when the id names no window or the
-  // window's pixels are not ones 32-bit 0x00RRGGBB pixels can be copied into
-  // (24- or 32-bit TrueColor). The size is the window's at this moment.
+  // window's pixels cannot show the surface's: a TrueColor or DirectColor
+  // visual can (a DirectColor one once a grey ramp is allocated in the
+  // window's colormap); any other takes the nearest of `palette`'s colours
+  // (0x00RRGGBB), allocated in the window's colormap, and without a palette
+  // it cannot. The size is the window's at this moment.
   static std::unique_ptr<X11Picture> ForWindow(xcb_connection_t* connection, xcb_window_t window, std::string& error,
-                                               SharedMemory sharedMemory = SharedMemory::IfOffered);
+                                               SharedMemory sharedMemory = SharedMemory::IfOffered,
+                                               std::span<const std::uint32_t> palette = {});
   ~X11Picture();
   X11Picture(const X11Picture&) = delete;
   X11Picture& operator=(const X11Picture&) = delete;
@@ -75,7 +85,11 @@ class X11Picture {
   };
 
   X11Picture(xcb_connection_t* connection, xcb_window_t window, PixelFormat format)
-      : connection_(connection), window_(window), format_(format) {}
+      : connection_(connection), window_(window), format_(std::move(format)) {}
+
+  // The bytes a row of image data of this width takes, padded as the server's
+  // pixmap format for the window's depth asks.
+  std::size_t RowBytes(int width) const;
 
   // Both public ways in: `height` rows of `width` pixels, null when the
   // picture has no size.
@@ -93,6 +107,7 @@ class X11Picture {
   PixelFormat format_;
   xcb_gcontext_t gc_ = 0;
   std::uint8_t depth_ = 0;
+  std::size_t rowPadBytes_ = 4;
   int width_ = 0;
   int height_ = 0;
   std::size_t largestRequestBytes_ = 0;
