@@ -1,9 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the scripts that need an X server of their own.
-# start_private_xvfb WORKDIR WIDTHxHEIGHT [XVFB-OPTION...] starts Xvfb on a free
-# display number, exports DISPLAY and a private XDG_RUNTIME_DIR under WORKDIR,
-# and sets xvfb_pid for the caller's clean-up. Returns non-zero, with Xvfb's
-# log, when it fails.
+# start_private_xvfb WORKDIR WIDTHxHEIGHT[xDEPTH] [XVFB-OPTION...] starts Xvfb,
+# at depth 24 unless told otherwise, on a free display number, exports
+# DISPLAY and a private XDG_RUNTIME_DIR under WORKDIR, and sets xvfb_pid for
+# the caller's clean-up. Returns non-zero, with Xvfb's log, when it fails.
 start_private_xvfb() {
   local work=$1 size=$2
   shift 2
@@ -13,7 +13,8 @@ start_private_xvfb() {
   # -noreset: a server that resets whenever its last client leaves refuses
   # the next one for a moment, and a test that starts one client after another
   # would meet that now and then.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+  [[ $size == *x*x* ]] || size=${size}x24
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
   # shellcheck disable=SC2034  # the caller's, for its clean-up
   xvfb_pid=$!
   # Up to a minute, polled: a busy machine may take seconds.

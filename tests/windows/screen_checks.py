@@ -11,10 +11,20 @@
       LEFT TOP RIGHT BOTTOM<tab>TEXT. Prints the figures of the ink in each
       rectangle, split into glyphs at blank columns.
 
+  screen_checks.py same-board REFERENCE SHOT RED GREEN BLUE
+      The board in SHOT, taken on a screen of RED, GREEN and BLUE bits a
+      component, against the board of a 24-bit REFERENCE: each occupied
+      square's glyph, reduced to those bits, must be one the reference shows.
+      Only red and green count: each game draws in a blue of its own.
+  screen_checks.py same-picture REFERENCE SHOT RED GREEN BLUE [WITHIN]
+      SHOT is REFERENCE reduced to those bits, pixel for pixel; with WITHIN,
+      no component is further off than that (in 8-bit steps).
+
 Exits 1 when the picture does not show what it should, with the reasons on
 stderr, and 2 for bad arguments.
 """
 
+import array
 import re
 import subprocess
 import sys
@@ -35,6 +45,20 @@ def load(path):
         raise Mismatch(f"{path}: convert gave no 8-bit picture")
     width, height = int(header[1]), int(header[2])
     return width, height, ppm[header.end():]
+
+
+def load16(path):
+    """The picture at 16 bits a component: a 10-bit screen's components come
+    back exactly, where 8 bits would round them."""
+    ppm = subprocess.run(["convert", path, "-depth", "16", "ppm:-"], check=True, capture_output=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+65535\s", ppm)
+    if header is None:
+        raise Mismatch(f"{path}: convert gave no 16-bit picture")
+    width, height = int(header[1]), int(header[2])
+    pixels = array.array("H", ppm[header.end():])
+    if sys.byteorder == "little":
+        pixels.byteswap()
+    return width, height, pixels
 
 
 def crop_to_ink(mask):
@@ -153,6 +177,77 @@ def check_board(path):
         raise Mismatch(f"{figures}: only {distinct} different glyphs on the board")
 
 
+def reduced(v, bits):
+    """A 16-bit component as a field of that many bits holds it, rounded. A
+    screenshot scales each field up to 16 bits exactly, so its components come
+    back to their fields; 8-bit ones are v * 257."""
+    return (v * ((1 << bits) - 1) + 32767) // 65535
+
+
+def board_cells(path):
+    """The grid's square size and the red and green of each occupied square
+    inside its lines."""
+    width, height, pixels = load16(path)
+    half, near = 128 * 257, 8 * 257
+    lit = []
+    for y in range(height):
+        base = 3 * y * width
+        lit.append([1 if pixels[base + 3 * x] >= half and abs(pixels[base + 3 * x] - pixels[base + 3 * x + 1]) <= near
+                    else 0 for x in range(width)])
+    across, down = longest_runs(lit, width, height)
+    rows, columns = grid_lines(across), grid_lines(down)
+    if len(rows) != 10 or len(columns) != 10:
+        raise Mismatch(f"{path}: no grid of 10 x 10 lines ({len(rows)} x {len(columns)})")
+    cells = []
+    for top, bottom in zip(rows, rows[1:]):
+        for left, right in zip(columns, columns[1:]):
+            inside = [(y, x) for y in range(top + 2, bottom - 1) for x in range(left + 2, right - 1)]
+            # As the board check counts glyphs: fewer lit pixels are a dot.
+            if sum(lit[y][x] for y, x in inside) >= 8:
+                cells.append(tuple(tuple(pixels[3 * (y * width + x): 3 * (y * width + x) + 2]) for y, x in inside))
+    return rows[1] - rows[0], cells
+
+
+def same_board(reference, shot, bits):
+    red, green = bits[0], bits[1]
+    square, known = board_cells(reference)
+    shot_square, cells = board_cells(shot)
+
+    def key(cell):
+        return tuple((reduced(r, red), reduced(g, green)) for r, g in cell)
+    known = {key(cell) for cell in known}
+    matched = sum(key(cell) in known for cell in cells)
+    figures = f"square={shot_square} occupied={len(cells)} matched={matched} reference-glyphs={len(known)}"
+    print(figures)
+    if shot_square != square:
+        raise Mismatch(f"{figures}: the reference's squares are {square} pixels")
+    # A promoted piece may stand on the board that the reference has not seen
+    # yet; a picture converted wrongly matches no glyph at all.
+    if len(cells) < 15 or 5 * matched < 4 * len(cells):
+        raise Mismatch(f"{figures}: the board's glyphs are not the reference's")
+
+
+def same_picture(reference, shot, bits, within):
+    width, height, expected = load16(reference)
+    shot_width, shot_height, actual = load16(shot)
+    if (width, height) != (shot_width, shot_height):
+        raise Mismatch(f"{shot} is {shot_width}x{shot_height}, the reference {width}x{height}")
+    wrong, first, worst = 0, None, 0
+    for i in range(width * height):
+        for c in range(3):
+            e, a = expected[3 * i + c], actual[3 * i + c]
+            off = abs(e - a) // 257 if within is not None else abs(reduced(e, bits[c]) - reduced(a, bits[c]))
+            worst = max(worst, off)
+            if off > (within or 0):
+                wrong += 1
+                first = first if first is not None else (i % width, i // width)
+                break
+    figures = f"{width}x{height} pixels, {wrong} differ, the most by {worst}"
+    print(figures)
+    if wrong:
+        raise Mismatch(f"{figures}: the first at {first}")
+
+
 def check_text(screen, left, top, right, bottom, text):
     width, height, pixels = screen
     if not (0 <= left < right <= width and 0 <= top < bottom <= height):
@@ -201,12 +296,20 @@ def main(args):
         if len(args) == 2 and args[0] == "texts":
             check_texts(args[1], sys.stdin.readlines())
             return
+        if len(args) == 6 and args[0] == "same-board":
+            same_board(args[1], args[2], [int(b) for b in args[3:6]])
+            return
+        if len(args) in (6, 7) and args[0] == "same-picture":
+            same_picture(args[1], args[2], [int(b) for b in args[3:6]], int(args[6]) if len(args) == 7 else None)
+            return
     except Mismatch as mismatch:
         print(mismatch, file=sys.stderr)
         sys.exit(1)
     except ValueError:
         pass
-    print("usage: screen_checks.py board SHOT | texts SHOT <LEFT TOP RIGHT BOTTOM<tab>TEXT lines>", file=sys.stderr)
+    print("usage: screen_checks.py board SHOT | texts SHOT <LEFT TOP RIGHT BOTTOM<tab>TEXT lines>"
+          " | same-board REFERENCE SHOT RED GREEN BLUE | same-picture REFERENCE SHOT RED GREEN BLUE [WITHIN]",
+          file=sys.stderr)
     sys.exit(2)
 
 
