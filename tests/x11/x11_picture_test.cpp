@@ -10,13 +10,19 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "display/glyph_source.h"
@@ -26,7 +32,7 @@
 namespace {
 
 // One Xvfb for the whole program, on a display number it picks itself, listening
-// on its Unix socket and on TCP. It never resets: a server that resets when its
+// on its Unix socket and on TCP, with screens of 24, 16 and 30 bits. It never resets: a server that resets when its
 // last client leaves refuses the next test's connection for a moment.
 class PrivateXvfb final : public testing::Environment {
  public:
@@ -40,9 +46,12 @@ class PrivateXvfb final : public testing::Environment {
     posix_spawn_file_actions_init(&actions);
     const std::string log = testing::TempDir() + "x11_picture_test_xvfb.log";
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> words = {
-        "Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "400x300x24", "-listen", "tcp",
-        "-ac",  "-noreset"};
+    std::vector<std::string> words = {"Xvfb",    "-displayfd", std::to_string(ends[1]),
+                                      "-screen", "0",          "400x300x24",
+                                      "-screen", "1",          "400x300x16",
+                                      "-screen", "2",          "400x300x30",
+                                      "-listen", "tcp",        "-ac",
+                                      "-noreset"};
     std::vector<char*> argv;
     argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
@@ -81,6 +90,13 @@ class PrivateXvfb final : public testing::Environment {
 
 PrivateXvfb* const server = static_cast<PrivateXvfb*>(testing::AddGlobalTestEnvironment(new PrivateXvfb));
 
+// A reply of xcb, freed however the test leaves.
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using XReplyOf = std::unique_ptr<T, FreeReply>;
+
 // No text is drawn here.
 class NoGlyphs final : public GlyphSource {
  public:
@@ -108,63 +124,159 @@ class X11Test : public testing::Test {
     xcb_disconnect(c);
     return nullptr;
   }
-  static xcb_screen_t* Screen(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
-
-  // A true-colour visual of this depth, or none.
-  static xcb_visualid_t VisualOfDepth(xcb_connection_t* c, int depth) {
-    for (auto d = xcb_screen_allowed_depths_iterator(Screen(c)); d.rem > 0; xcb_depth_next(&d)) {
-      if (d.data->depth != depth) continue;
-      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
-        if (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xFF0000 &&
-            v.data->green_mask == 0x00FF00 && v.data->blue_mask == 0x0000FF) {
-          return v.data->visual_id;
-        }
-      }
-    }
-    return XCB_NONE;
+  static xcb_screen_t* Screen(xcb_connection_t* c, int number = 0) {
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem > 0; ++i) xcb_screen_next(&it);
+    return it.data;
   }
 
+  // A visual of this depth and class on the screen, or none; TrueColor at 24
+  // and 32 bits with the usual 8-bit masks.
+  static std::optional<xcb_visualtype_t> VisualOf(const xcb_screen_t* screen, int depth, std::uint8_t visualClass) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0; xcb_depth_next(&d)) {
+      if (d.data->depth != depth) continue;
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
+        const bool usualMasks =
+            v.data->red_mask == 0xFF0000 && v.data->green_mask == 0x00FF00 && v.data->blue_mask == 0x0000FF;
+        if (v.data->_class == visualClass && (depth < 24 || depth > 32 || depth == 30 || usualMasks)) return *v.data;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // A window, the visual it has and its own colormap.
+  struct TestWindow {
+    xcb_window_t id = XCB_NONE;
+    int depth = 0;
+    xcb_visualtype_t visual{};
+    xcb_colormap_t colormap = XCB_NONE;
+  };
+
   // A mapped window at the top-left corner whose background is the marker.
-  static xcb_window_t MakeWindow(xcb_connection_t* c, int width, int height, xcb_visualid_t visual, int depth) {
-    xcb_screen_t* screen = Screen(c);
-    const xcb_colormap_t colormap = xcb_generate_id(c);
-    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap, screen->root, visual);
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t opaque = depth == 32 ? 0xFF000000 : 0;
-    const std::uint32_t values[] = {kMarker | opaque, 0, colormap};
-    xcb_create_window(c, static_cast<std::uint8_t>(depth), window, screen->root, 0, 0,
+  static TestWindow MakeWindow(xcb_connection_t* c, const xcb_screen_t* screen, int width, int height,
+                               const xcb_visualtype_t& visual, int depth) {
+    TestWindow window{xcb_generate_id(c), depth, visual, xcb_generate_id(c)};
+    xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, window.colormap, screen->root, visual.visual_id);
+    // The marker exactly at levels of the fields, as the picture would show it:
+    // a server rounds other values its own way, and a DirectColor marker off
+    // the picture's levels would take a cell the picture's greys need.
+    std::array<std::uint16_t, 3> marker16{};
+    const std::uint32_t levels = Levels(window, kMarker);
+    const std::uint32_t masks[] = {visual.red_mask, visual.green_mask, visual.blue_mask};
+    for (int i = 0; i < 3; ++i) {
+      const std::uint32_t top = masks[i] >> std::countr_zero(masks[i]);
+      const std::uint32_t level = levels >> (20 - 10 * i) & 0x3FF;
+      marker16[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>((level * 65535 + top / 2) / top);
+    }
+    XReplyOf<xcb_alloc_color_reply_t> marker(
+        xcb_alloc_color_reply(c, xcb_alloc_color(c, window.colormap, marker16[0], marker16[1], marker16[2]), nullptr));
+    EXPECT_NE(marker, nullptr) << "no cell for the marker";
+    const std::uint32_t values[] = {(marker ? marker->pixel : 0) | UnusedBits(window), 0, window.colormap};
+    xcb_create_window(c, static_cast<std::uint8_t>(depth), window.id, screen->root, 0, 0,
                       static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP,
-                      values);
-    xcb_map_window(c, window);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual.visual_id,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP, values);
+    xcb_map_window(c, window.id);
     return window;
   }
 
-  // The window's pixels as 0xAARRGGBB, or as 0x00RRGGBB for a depth-24 window,
-  // whose top byte means nothing.
-  static std::vector<std::uint32_t> ReadWindow(xcb_connection_t* c, xcb_window_t window, int width, int height,
-                                               int depth) {
+  // The bits of the depth no field uses: a 32-bit window's alpha.
+  static std::uint32_t UnusedBits(const TestWindow& window) {
+    const std::uint32_t depthBits = window.depth == 32 ? 0xFFFFFFFFu : (1u << window.depth) - 1;
+    return depthBits & ~(window.visual.red_mask | window.visual.green_mask | window.visual.blue_mask);
+  }
+
+  // A colour as the window shows it: each component in the levels of its
+  // field, packed ten bits apart. A 0x00RRGGBB colour goes to a field of n
+  // bits as round(v * (2^n - 1) / 255).
+  static std::uint32_t Levels(const TestWindow& window, std::uint32_t rgb) {
+    std::uint32_t levels = 0;
+    for (const auto& [mask, shift] : {std::pair{window.visual.red_mask, 16}, std::pair{window.visual.green_mask, 8},
+                                      std::pair{window.visual.blue_mask, 0}}) {
+      const std::uint32_t top = mask >> std::countr_zero(mask);
+      levels = levels << 10 | ((rgb >> shift & 0xFF) * top + 127) / 255;
+    }
+    return levels;
+  }
+
+  // What the window shows, each pixel as Levels gives it: from the fields of a
+  // TrueColor pixel; through the colormap for DirectColor, whose fields name
+  // cells. Every pixel must have the unused bits set.
+  static std::vector<std::uint32_t> ReadWindow(xcb_connection_t* c, const TestWindow& window, int width, int height) {
     xcb_generic_error_t* error = nullptr;
-    xcb_get_image_reply_t* image =
-        xcb_get_image_reply(c,
-                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, static_cast<std::uint16_t>(width),
-                                          static_cast<std::uint16_t>(height), 0xFFFFFFFF),
-                            &error);
-    std::vector<std::uint32_t> pixels;
-    if (image == nullptr || xcb_get_image_data_length(image) != width * height * 4) {
-      ADD_FAILURE() << "no image of the window (error " << (error != nullptr ? error->error_code : 0) << ")";
-    } else {
-      const bool lsbFirst = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-      const std::uint8_t* bytes = xcb_get_image_data(image);
-      for (int i = 0; i < width * height; ++i, bytes += 4) {
+    XReplyOf<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window.id, 0, 0, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), 0xFFFFFFFF),
+        &error));
+    std::free(error);
+    int bytesPerPixel = 0;
+    int padBytes = 4;
+    for (auto it = xcb_setup_pixmap_formats_iterator(xcb_get_setup(c)); it.rem > 0; xcb_format_next(&it)) {
+      if (it.data->depth != window.depth) continue;
+      bytesPerPixel = it.data->bits_per_pixel / 8;
+      padBytes = it.data->scanline_pad / 8;
+    }
+    const int rowBytes = (width * bytesPerPixel + padBytes - 1) / padBytes * padBytes;
+    std::vector<std::uint32_t> raw;
+    if (image == nullptr || xcb_get_image_data_length(image.get()) != rowBytes * height) {
+      ADD_FAILURE() << "no image of the window";
+      return raw;
+    }
+    const bool lsbFirst = xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    const std::uint32_t unused = UnusedBits(window);
+    int opaqueMissing = 0;
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* bytes = xcb_get_image_data(image.get()) + static_cast<std::ptrdiff_t>(y) * rowBytes;
+      for (int x = 0; x < width; ++x, bytes += bytesPerPixel) {
         std::uint32_t pixel = 0;
-        for (int b = 0; b < 4; ++b) pixel |= static_cast<std::uint32_t>(bytes[b]) << (lsbFirst ? 8 * b : 24 - 8 * b);
-        pixels.push_back(depth == 32 ? pixel : pixel & 0xFFFFFF);
+        for (int b = 0; b < bytesPerPixel; ++b) {
+          pixel |= static_cast<std::uint32_t>(bytes[b]) << (lsbFirst ? 8 * b : 8 * (bytesPerPixel - 1 - b));
+        }
+        if ((pixel & unused) != unused) ++opaqueMissing;
+        raw.push_back(pixel);
       }
     }
-    std::free(image);
-    std::free(error);
-    return pixels;
+    EXPECT_EQ(opaqueMissing, 0) << "pixels without their unused bits set";
+
+    const xcb_visualtype_t& v = window.visual;
+    std::vector<std::uint32_t> shown;
+    if (v._class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+      for (const std::uint32_t pixel : raw) {
+        std::uint32_t levels = 0;
+        for (const std::uint32_t mask : {v.red_mask, v.green_mask, v.blue_mask}) {
+          levels = levels << 10 | (pixel & mask) >> std::countr_zero(mask);
+        }
+        shown.push_back(levels);
+      }
+      return shown;
+    }
+    std::vector<std::uint32_t> distinct = raw;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // In parts, each well inside the longest request a server takes.
+    std::vector<xcb_rgb_t> rgb;
+    for (std::size_t from = 0; from < distinct.size(); from += 16384) {
+      const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(16384, distinct.size() - from));
+      XReplyOf<xcb_query_colors_reply_t> colours(
+          xcb_query_colors_reply(c, xcb_query_colors(c, window.colormap, count, distinct.data() + from), nullptr));
+      if (colours == nullptr || xcb_query_colors_colors_length(colours.get()) != static_cast<int>(count)) {
+        ADD_FAILURE() << "no colours for the window's pixels";
+        return shown;
+      }
+      rgb.insert(rgb.end(), xcb_query_colors_colors(colours.get()), xcb_query_colors_colors(colours.get()) + count);
+    }
+    for (const std::uint32_t pixel : raw) {
+      const auto at = std::lower_bound(distinct.begin(), distinct.end(), pixel) - distinct.begin();
+      std::uint32_t levels = 0;
+      for (const auto& [mask, value] : {std::pair{v.red_mask, rgb[at].red}, std::pair{v.green_mask, rgb[at].green},
+                                        std::pair{v.blue_mask, rgb[at].blue}}) {
+        const std::uint32_t top = mask >> std::countr_zero(mask);
+        levels = levels << 10 | (value * top + 32767) / 65535;
+      }
+      shown.push_back(levels);
+    }
+    return shown;
   }
 
   // Errors of requests nobody checked arrive as events; ours must cause none.
@@ -188,11 +300,12 @@ class X11Test : public testing::Test {
 // black elsewhere.
 class ExpectedWindow {
  public:
-  ExpectedWindow(int width, int height, std::uint32_t opaque)
-      : width_(width), height_(height), opaque_(opaque), pixels_(static_cast<std::size_t>(width * height)) {
+  // `shown` turns a 0x00RRGGBB colour into what the window shows for it.
+  ExpectedWindow(int width, int height, std::function<std::uint32_t(std::uint32_t)> shown)
+      : width_(width), height_(height), shown_(std::move(shown)), pixels_(static_cast<std::size_t>(width * height)) {
     Reset();
   }
-  void Reset() { pixels_.assign(pixels_.size(), kMarker | opaque_); }
+  void Reset() { pixels_.assign(pixels_.size(), kMarker); }
   void Show(const PixelSurface& surface, PixelRect area, PixelRect drawn, int pictureWidth, int pictureHeight) {
     Put(area, pictureWidth, pictureHeight, [&](int x, int y) -> std::uint32_t {
       if (x < drawn.left || x >= drawn.right || y < drawn.top || y >= drawn.bottom) return 0;
@@ -215,12 +328,13 @@ class ExpectedWindow {
     int wrong = 0;
     std::size_t first = 0;
     for (std::size_t i = 0; i < pixels_.size(); ++i) {
-      if (actual[i] == pixels_[i]) continue;
+      if (actual[i] == shown_(pixels_[i])) continue;
       if (wrong++ == 0) first = i;
     }
     if (wrong == 0) return;
-    char hex[64];
-    std::snprintf(hex, sizeof hex, "0x%08x instead of 0x%08x", actual[first], pixels_[first]);
+    char hex[96];
+    std::snprintf(hex, sizeof hex, "levels 0x%08x instead of 0x%08x (0x%06x)", actual[first], shown_(pixels_[first]),
+                  pixels_[first]);
     ADD_FAILURE() << when << ": " << wrong << " pixels wrong, the first at (" << first % width_ << ", "
                   << first / width_ << "): " << hex;
   }
@@ -233,25 +347,38 @@ class ExpectedWindow {
     for (int y = std::max(area.top, 0); y < std::min({area.bottom, clipHeight, height_}); ++y) {
       for (int x = std::max(area.left, 0); x < std::min({area.right, clipWidth, width_}); ++x) {
         pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-            opaque_ | rgb(x, y);
+            rgb(x, y);
       }
     }
   }
 
   int width_;
   int height_;
-  std::uint32_t opaque_;
-  std::vector<std::uint32_t> pixels_;
+  std::function<std::uint32_t(std::uint32_t)> shown_;
+  std::vector<std::uint32_t> pixels_;  // 0x00RRGGBB
 };
 
-class X11PictureShows
-    : public X11Test,
-      public testing::WithParamInterface<std::tuple<X11Picture::SharedMemory, int /* window depth */>> {
+// A kind of window: its screen on the private server, depth and visual class.
+struct WindowKind {
+  const char* name;
+  int screen;
+  int depth;
+  std::uint8_t visualClass;
+};
+constexpr WindowKind kWindowKinds[] = {
+    {"Depth24", 0, 24, XCB_VISUAL_CLASS_TRUE_COLOR},         {"Depth32", 0, 32, XCB_VISUAL_CLASS_TRUE_COLOR},
+    {"Depth16", 1, 16, XCB_VISUAL_CLASS_TRUE_COLOR},         {"Depth30", 2, 30, XCB_VISUAL_CLASS_TRUE_COLOR},
+    {"DirectColor24", 0, 24, XCB_VISUAL_CLASS_DIRECT_COLOR}, {"DirectColor16", 1, 16, XCB_VISUAL_CLASS_DIRECT_COLOR},
+};
+
+class X11PictureShows : public X11Test,
+                        public testing::WithParamInterface<std::tuple<X11Picture::SharedMemory, WindowKind>> {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(X11Test::SetUp());
-    visual_ = VisualOfDepth(c_, Depth());
-    if (visual_ == XCB_NONE) GTEST_SKIP() << "this server has no " << Depth() << "-bit true-colour visual";
+    c_ = Connect(":" + std::to_string(server->Display()) + "." + std::to_string(Kind().screen));
+    ASSERT_NE(c_, nullptr);
+    visual_ = VisualOf(Screen(c_, Kind().screen), Kind().depth, Kind().visualClass);
+    if (!visual_) GTEST_SKIP() << "this server has no visual for " << Kind().name;
   }
   // The picture still talks over the connection as it goes.
   void TearDown() override {
@@ -260,20 +387,24 @@ class X11PictureShows
   }
 
   X11Picture::SharedMemory SharedMemoryUse() const { return std::get<0>(GetParam()); }
-  int Depth() const { return std::get<1>(GetParam()); }
-  std::uint32_t Opaque() const { return Depth() == 32 ? 0xFF000000 : 0; }
+  const WindowKind& Kind() const { return std::get<1>(GetParam()); }
+  // What the window shows for a colour.
+  std::function<std::uint32_t(std::uint32_t)> Shown() const {
+    return [window = window_](std::uint32_t rgb) { return Levels(window, rgb); };
+  }
+  std::vector<std::uint32_t> Read(int width, int height) const { return ReadWindow(c_, window_, width, height); }
 
   // A window of the parameter's depth, and a picture that sends to it as the
   // parameter says.
   void OpenWindow(int width, int height) {
-    window_ = MakeWindow(c_, width, height, visual_, Depth());
+    window_ = MakeWindow(c_, Screen(c_, Kind().screen), width, height, *visual_, Kind().depth);
     std::string error;
-    picture_ = X11Picture::ForWindow(c_, window_, error, SharedMemoryUse());
+    picture_ = X11Picture::ForWindow(c_, window_.id, error, SharedMemoryUse());
     ASSERT_NE(picture_, nullptr) << error;
   }
 
-  xcb_visualid_t visual_ = XCB_NONE;
-  xcb_window_t window_ = XCB_NONE;
+  std::optional<xcb_visualtype_t> visual_;
+  TestWindow window_;
   std::unique_ptr<X11Picture> picture_;
 };
 
@@ -296,12 +427,12 @@ TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSi
   surface.FillBox(150, 125, 200, 150, kYellow);
   PixelRect drawn{0, 0, 320, 120};
 
-  ExpectedWindow expected(kWidth, kHeight, Opaque());
+  ExpectedWindow expected(kWidth, kHeight, Shown());
   const auto show = [&](PixelRect area, const char* when) {
     picture_->ShowArea(surface, area, drawn);
     picture_->Flush();
     expected.Show(surface, area, drawn, picture_->Width(), picture_->Height());
-    expected.ExpectEqual(ReadWindow(c_, window_, kWidth, kHeight, Depth()), when);
+    expected.ExpectEqual(Read(kWidth, kHeight), when);
   };
   show({5, 5, 60, 40}, "a small area first");
   show({0, 0, 320, 200}, "the whole surface and below it");
@@ -309,7 +440,7 @@ TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSi
   show({15, 15, 55, 45}, "a small area again");
 
   // A picture smaller than its window leaves the rest of the window alone.
-  xcb_clear_area(c_, 0, window_, 0, 0, 0, 0);
+  xcb_clear_area(c_, 0, window_.id, 0, 0, 0, 0);
   expected.Reset();
   picture_->SetSize(280, 150);
   drawn = {0, 0, 320, 160};
@@ -338,12 +469,12 @@ TEST_P(X11PictureShows, RawPixelsSmallerThanTheWindowAtTheirOwnPlace) {
     for (int x = 0; x < kWidth; ++x) pixels.push_back(static_cast<std::uint32_t>(x << 16 | y << 8 | (x * y & 0xFF)));
   }
 
-  ExpectedWindow expected(kWindowWidth, kWindowHeight, Opaque());
+  ExpectedWindow expected(kWindowWidth, kWindowHeight, Shown());
   const auto show = [&](PixelRect area, const char* when) {
     picture_->ShowPixels(pixels.data(), kWidth, kHeight, area);
     picture_->Flush();
     expected.ShowPixels(pixels, kWidth, kHeight, area, picture_->Width(), picture_->Height());
-    expected.ExpectEqual(ReadWindow(c_, window_, kWindowWidth, kWindowHeight, Depth()), when);
+    expected.ExpectEqual(Read(kWindowWidth, kWindowHeight), when);
   };
   show({0, 0, kWidth, kHeight}, "the whole picture");
   for (std::uint32_t& pixel : pixels) pixel ^= 0x808080;
@@ -367,12 +498,12 @@ TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
     for (int x = 0; x < kWidth; ++x)
       pixels.push_back(static_cast<std::uint32_t>((y & 0xFF) << 16 | (y >> 8) << 8 | (x & 0xFF)));
   }
-  ExpectedWindow expected(kWidth, kHeight, Opaque());
+  ExpectedWindow expected(kWidth, kHeight, Shown());
   const auto show = [&](PixelRect area, const char* when) {
     picture_->ShowPixels(pixels.data(), kWidth, kHeight, area);
     picture_->Flush();
     expected.ShowPixels(pixels, kWidth, kHeight, area, picture_->Width(), picture_->Height());
-    expected.ExpectEqual(ReadWindow(c_, window_, kWidth, kHeight, Depth()), when);
+    expected.ExpectEqual(Read(kWidth, kHeight), when);
   };
   show({0, 0, kWidth, kHeight}, "the whole picture");
   for (std::uint32_t& pixel : pixels) pixel ^= 0x00FF00;
@@ -385,12 +516,12 @@ TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
 INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
                          testing::Combine(testing::Values(X11Picture::SharedMemory::IfOffered,
                                                           X11Picture::SharedMemory::Never),
-                                          testing::Values(24, 32)),
+                                          testing::ValuesIn(kWindowKinds)),
                          [](const testing::TestParamInfo<X11PictureShows::ParamType>& instance) {
                            return std::string(std::get<0>(instance.param) == X11Picture::SharedMemory::IfOffered
                                                   ? "SharedMemory"
                                                   : "Strips") +
-                                  "Depth" + std::to_string(std::get<1>(instance.param));
+                                  std::get<1>(instance.param).name;
                          });
 
 // A segment id names memory on the server's machine, and a TCP connection may
@@ -398,9 +529,11 @@ INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
 TEST_F(X11Test, APictureOverTcpGoesInStrips) {
   xcb_connection_t* remote = Connect("127.0.0.1:" + std::to_string(server->Display()));
   if (remote == nullptr) GTEST_SKIP() << "the private server takes no TCP connection here";
-  const xcb_window_t window = MakeWindow(remote, 40, 30, Screen(remote)->root_visual, 24);
+  const std::optional<xcb_visualtype_t> visual = VisualOf(Screen(remote), 24, XCB_VISUAL_CLASS_TRUE_COLOR);
+  ASSERT_TRUE(visual.has_value());
+  const TestWindow window = MakeWindow(remote, Screen(remote), 40, 30, *visual, 24);
   std::string error;
-  auto picture = X11Picture::ForWindow(remote, window, error);
+  auto picture = X11Picture::ForWindow(remote, window.id, error);
   ASSERT_NE(picture, nullptr) << error;
   EXPECT_FALSE(picture->UsesSharedMemory());
 
@@ -408,9 +541,9 @@ TEST_F(X11Test, APictureOverTcpGoesInStrips) {
   PixelSurface surface(glyphs, 40, 30);
   surface.FillBox(5, 5, 20, 20, Colour{0x12, 0x34, 0x56});
   picture->ShowArea(surface, {0, 0, 40, 30}, {0, 0, 40, 30});
-  ExpectedWindow expected(40, 30, 0);
+  ExpectedWindow expected(40, 30, [&](std::uint32_t rgb) { return Levels(window, rgb); });
   expected.Show(surface, {0, 0, 40, 30}, {0, 0, 40, 30}, 40, 30);
-  expected.ExpectEqual(ReadWindow(remote, window, 40, 30, 24), "over TCP");
+  expected.ExpectEqual(ReadWindow(remote, window, 40, 30), "over TCP");
   picture.reset();
   ExpectNoErrors(remote);
   xcb_disconnect(remote);
