@@ -3,12 +3,14 @@
 # costs through X11Picture on a private 1920 x 1080 Xvfb: shared memory beside
 # PutImage strips, paced as the saver is and then as fast as pictures go. CPU
 # time is the scheduler's count for this program and for the X server.
-# Usage: bench/x11_picture_cpu.sh [path/to/x11_picture_load] [seconds]
+# Usage: bench/x11_picture_cpu.sh [path/to/x11_picture_load] [seconds] [depth]
+# (the screen's depth, 24 unless given: 16 shows what converting costs)
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 load=$(realpath "${1:-$top/build/bench/x11_picture_load}")
 seconds=${2:-30}
+depth=${3:-24}
 [ -x "$load" ] || { echo "$(basename "$0"): no program $load" >&2; exit 1; }
 work=$(mktemp -d)
 xvfb_pid=""
@@ -20,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 source "$top/tools/private-xvfb.sh"
-start_private_xvfb "$work" 1920x1080 || exit 1
+start_private_xvfb "$work" "1920x1080x$depth" || exit 1
 
 echo "paced, 5 frames a second for $seconds s:"
 for mode in shm strips; do "$load" "$mode" $((seconds * 5)) 5 "$xvfb_pid"; done

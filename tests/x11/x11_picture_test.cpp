@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -365,6 +366,7 @@ struct WindowKind {
   int depth;
   std::uint8_t visualClass;
 };
+void PrintTo(const WindowKind& kind, std::ostream* os) { *os << kind.name; }
 constexpr WindowKind kWindowKinds[] = {
     {"Depth24", 0, 24, XCB_VISUAL_CLASS_TRUE_COLOR},         {"Depth32", 0, 32, XCB_VISUAL_CLASS_TRUE_COLOR},
     {"Depth16", 1, 16, XCB_VISUAL_CLASS_TRUE_COLOR},         {"Depth30", 2, 30, XCB_VISUAL_CLASS_TRUE_COLOR},
