@@ -69,10 +69,10 @@ bool HasFields(const xcb_visualtype_t* visual) {
          (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR || visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR);
 }
 
-// A DirectColor visual shows a field through the colormap's cells, and a
-// colormap fresh from the server holds black and white only: the grey ramp is
-// allocated read-only, shared with any client that asks for the same greys,
-// and each field then names the cell of its level. All requests go out before
+// A DirectColor visual shows a field through the colormap's cells, which hold
+// only what clients allocated (a default colormap black and white): the grey
+// ramp is allocated read-only, shared with any client that asks for the same
+// greys, and each field then names the cell of its level. All requests go out before
 // the first reply is read, so this costs one round trip.
 bool AllocateGreyRamp(xcb_connection_t* c, xcb_colormap_t colormap, PixelFormat& format) {
   std::array<xcb_alloc_color_cookie_t, 256> cookies{};
