@@ -136,10 +136,12 @@ bool PixelFormat::UseColormapCells(const std::array<std::optional<std::uint32_t>
     // Outwards from v, the darker one first.
     std::optional<std::uint32_t> found;
     for (int step = 0; step < 256 && !found; ++step) {
-      if (v - step >= 0 && greyPixels[static_cast<std::size_t>(v - step)]) {
-        found = greyPixels[static_cast<std::size_t>(v - step)];
-      } else if (v + step < 256 && greyPixels[static_cast<std::size_t>(v + step)]) {
-        found = greyPixels[static_cast<std::size_t>(v + step)];
+      const int darker = v - step;
+      const int lighter = v + step;
+      if (darker >= 0 && greyPixels[static_cast<std::size_t>(darker)]) {
+        found = greyPixels[static_cast<std::size_t>(darker)];
+      } else if (lighter < 256 && greyPixels[static_cast<std::size_t>(lighter)]) {
+        found = greyPixels[static_cast<std::size_t>(lighter)];
       }
     }
     if (!found) return false;
