@@ -18,6 +18,5 @@ void SetWindowOwner(const X11Connection& connection, xcb_window_t window) {
   xcb_icccm_set_wm_client_machine(c, window, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(std::strlen(host.data())),
                                   host.data());
   const auto pid = static_cast<std::uint32_t>(getpid());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
-                      &pid);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
 }
