@@ -26,11 +26,13 @@ void Edge(PixelSurface& surface, const PixelRect& r, Colour topLeft, Colour bott
 }
 
 // Every other pixel along the rectangle's border, on the same checkerboard all
-// round, as a focus rectangle is dotted.
+// round, as a focus rectangle is dotted. Points, not one-pixel boxes: a point
+// has the same size on the device wherever it falls, a scaled box does not.
 void DottedFrame(PixelSurface& surface, const PixelRect& r, Colour colour) {
   if (r.IsEmpty()) return;
+  surface.SetDrawingColour(colour);
   const auto dot = [&](int x, int y) {
-    if ((x + y) % 2 == 0) Fill(surface, {x, y, x + 1, y + 1}, colour);
+    if ((x + y) % 2 == 0) surface.PlotPoint(static_cast<float>(x), static_cast<float>(y));
   };
   for (int x = r.left; x < r.right; ++x) {
     dot(x, r.top);
