@@ -202,6 +202,19 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
   }
 }
 
+void PixelSurface::CopyPicture(const PixelSurface& from, int deviceX, int deviceY) {
+  std::uint32_t* pixels = buffer_.Pixels();
+  const std::uint32_t* source = from.Pixels();
+  if (pixels == nullptr || source == nullptr) return;
+  const int left = std::max(deviceX, 0);
+  const int right = std::min(deviceX + from.DeviceWidth(), deviceWidth_);
+  if (left >= right) return;
+  for (int y = std::max(deviceY, 0); y < std::min(deviceY + from.DeviceHeight(), deviceHeight_); ++y) {
+    const std::uint32_t* row = source + static_cast<std::size_t>(y - deviceY) * from.DeviceWidth() + (left - deviceX);
+    std::copy(row, row + (right - left), pixels + static_cast<std::size_t>(y) * deviceWidth_ + left);
+  }
+}
+
 int PixelSurface::TextWidthPx(std::string_view text) {
   int advance = 0;
   for (const char32_t character : DecodeUtf8(text)) advance += Glyph(character).advance;

@@ -44,6 +44,9 @@ class PixelSurface final : public DrawingSurface {
   // right of its text position, in 96-dpi pixels, the cell's margin included:
   // for centring a caption.
   int TextWidthPx(std::string_view text);
+  // Another surface's whole picture, its top-left corner at this device pixel,
+  // clipped to this picture: a window frame around a dialog's own picture.
+  void CopyPicture(const PixelSurface& from, int deviceX, int deviceY);
 
   void ClearSurface() override;
   void SetDrawingColour(Colour colour) override { drawingColour_ = colour; }

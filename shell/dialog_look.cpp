@@ -57,8 +57,8 @@ void PrintAt(PixelSurface& surface, int x, int y, Colour under, std::string_view
 
 void PaintFace(PixelSurface& surface, const PixelRect& area) { Fill(surface, area, kFace); }
 
-void PaintLabel(PixelSurface& surface, const PixelRect& rect, std::string_view caption) {
-  PrintAt(surface, rect.left, rect.top, kFace, caption);
+void PaintLabel(PixelSurface& surface, const PixelRect& rect, std::string_view caption, Colour under) {
+  PrintAt(surface, rect.left, rect.top, under, caption);
 }
 
 void PaintButton(PixelSurface& surface, const PixelRect& rect, std::string_view caption, ButtonState state) {
