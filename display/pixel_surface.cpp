@@ -202,6 +202,12 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
   }
 }
 
+void PixelSurface::FillDevice(const PixelRect& device, Colour colour) {
+  const PixelRect clipped{std::max(device.left, 0), std::max(device.top, 0), std::min(device.right, deviceWidth_),
+                          std::min(device.bottom, deviceHeight_)};
+  if (!clipped.IsEmpty()) Fill(clipped, colour);
+}
+
 void PixelSurface::CopyPicture(const PixelSurface& from, int deviceX, int deviceY) {
   std::uint32_t* pixels = buffer_.Pixels();
   const std::uint32_t* source = from.Pixels();

@@ -44,6 +44,9 @@ class PixelSurface final : public DrawingSurface {
   // right of its text position, in 96-dpi pixels, the cell's margin included:
   // for centring a caption.
   int TextWidthPx(std::string_view text);
+  // A rectangle of device pixels, clipped to the picture: for a frame whose
+  // rings must be whole strokes thick, which 96-dpi boxes cannot promise.
+  void FillDevice(const PixelRect& device, Colour colour);
   // Another surface's whole picture, its top-left corner at this device pixel,
   // clipped to this picture: a window frame around a dialog's own picture.
   void CopyPicture(const PixelSurface& from, int deviceX, int deviceY);

@@ -208,6 +208,36 @@ TEST_F(DrawnSettingsDialog, FocusDotsAreOneSizeAtEveryScale) {
   }
 }
 
+// A raised edge is two rings, each as thick on all four sides at every scale:
+// at 1.25 one-pixel boxes came out one device pixel on some sides and two on
+// others.
+TEST_F(DrawnSettingsDialog, ButtonEdgesAreEquallyThickAllRound) {
+  for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    SettingsDialogView view(session_, glyphs_, scale);  // focus on OK: Cancel plain
+    const PixelSurface& picture = view.Paint();
+    const PixelRect d = picture.ToDevice(kCancel);
+    const int midX = (d.left + d.right) / 2;
+    const int midY = (d.top + d.bottom) / 2;
+    // How many device pixels of this colour lie along the line from the edge
+    // inwards, over the first few.
+    const auto thickness = [&](Colour colour, int x, int y, int dx, int dy) {
+      int n = 0;
+      for (int i = 0; i < 8; ++i) n += picture.PixelAt(x + i * dx, y + i * dy) == colour ? 1 : 0;
+      return n;
+    };
+    const int w = picture.StrokeWidth();
+    EXPECT_EQ(thickness(dialog_look::kHighlight, midX, d.top, 0, 1), w) << "top";
+    EXPECT_EQ(thickness(dialog_look::kHighlight, d.left, midY, 1, 0), w) << "left";
+    EXPECT_EQ(thickness(dialog_look::kDarkShadow, midX, d.bottom - 1, 0, -1), w) << "bottom";
+    EXPECT_EQ(thickness(dialog_look::kDarkShadow, d.right - 1, midY, -1, 0), w) << "right";
+    EXPECT_EQ(thickness(dialog_look::kLight, midX, d.top, 0, 1), w) << "inner top";
+    EXPECT_EQ(thickness(dialog_look::kLight, d.left, midY, 1, 0), w) << "inner left";
+    EXPECT_EQ(thickness(dialog_look::kShadow, midX, d.bottom - 1, 0, -1), w) << "inner bottom";
+    EXPECT_EQ(thickness(dialog_look::kShadow, d.right - 1, midY, -1, 0), w) << "inner right";
+  }
+}
+
 TEST_F(DrawnSettingsDialog, APressedButtonLooksSunkenUntilThePointerLeaves) {
   SettingsDialogView view(session_, glyphs_, 2.0);
   const auto okPixels = [&] {
