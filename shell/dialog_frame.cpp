@@ -80,13 +80,14 @@ const PixelSurface& DialogFrame::Paint() {
   const PixelRect box = ClosePx();
   dialog_look::PaintButton(surface_, box, "", {.focused = false, .pressed = closeSunken_});
   // The cross: two diagonals from corner to corner of a square in the middle.
+  constexpr int kSide = 8;
   const int shift = closeSunken_ ? 1 : 0;
-  const int side = 8;
-  const auto x0 = static_cast<float>(box.left + (box.Width() - side) / 2 + shift);
-  const auto y0 = static_cast<float>(box.top + (box.Height() - side) / 2 + shift);
+  const int left = box.left + (box.Width() - kSide) / 2 + shift;
+  const int top = box.top + (box.Height() - kSide) / 2 + shift;
+  const auto px = [](int v) { return static_cast<float>(v); };
   surface_.SetDrawingColour(dialog_look::kText);
-  surface_.DrawLine(x0, y0, x0 + side, y0 + side);
-  surface_.DrawLine(x0 + side - 1, y0, x0 - 1, y0 + side);
+  surface_.DrawLine(px(left), px(top), px(left + kSide), px(top + kSide));
+  surface_.DrawLine(px(left + kSide - 1), px(top), px(left - 1), px(top + kSide));
 
   const PixelRect content = ContentArea();
   surface_.CopyPicture(dialog_.Paint(), content.left, content.top);

@@ -77,8 +77,8 @@ TEST_P(FramedMessageBox, TheCloseBoxClosesOnReleaseOverIt) {
   const PixelRect close = frame_.CloseBox();
   const int x = Middle(close.left, close.right);
   const int y = Middle(close.top, close.bottom);
-  const std::vector<std::uint32_t> before(frame_.Paint().Pixels(),
-                                          frame_.Paint().Pixels() + frame_.DeviceWidth() * frame_.DeviceHeight());
+  const auto size = static_cast<std::ptrdiff_t>(frame_.DeviceWidth()) * frame_.DeviceHeight();
+  const std::vector<std::uint32_t> before(frame_.Paint().Pixels(), frame_.Paint().Pixels() + size);
   const DialogFrame::PressAnswer press = frame_.PointerPress(x, y);
   EXPECT_TRUE(press.changed) << "the close box does not look pressed";
   EXPECT_FALSE(press.startMove);
