@@ -54,6 +54,23 @@ void PixelSurface::Allocate(const Size& size) {
 
 int PixelSurface::Device(int px) const { return static_cast<int>(std::lround(px * scale_)); }
 
+int PixelSurface::StrokeWidth() const { return std::max(1, static_cast<int>(std::lround(scale_))); }
+
+PixelRect PixelSurface::Stroke(const PixelRect& area) const {
+  // Across a line, and both ways for a point, the start is placed like any
+  // edge but the thickness is fixed: scaled edge by edge, a one-pixel stroke
+  // at 1.25 would be one device pixel wide in three places of four and two in
+  // the fourth, so a grid's lines would come out of two widths. Along a line
+  // the ends are placed like a box's, so lines that meet still meet.
+  const int w = StrokeWidth();
+  const int left = Device(area.left);
+  const int top = Device(area.top);
+  const int right = area.Width() == 1 ? left + w : Device(area.right);
+  const int bottom = area.Height() == 1 ? top + w : Device(area.bottom);
+  return {std::clamp(left, 0, deviceWidth_), std::clamp(top, 0, deviceHeight_), std::clamp(right, 0, deviceWidth_),
+          std::clamp(bottom, 0, deviceHeight_)};
+}
+
 PixelRect PixelSurface::ToDevice(const PixelRect& area) const {
   // Device edges are rounded the same way for every box, so boxes that touch in
   // 96-dpi pixels touch on the device too, with no seam and no overlap.
@@ -125,7 +142,7 @@ void PixelSurface::Line(float x1, float y1, float x2, float y2, Colour colour) {
     case LinePixels::Shape::Nothing:
       return;
     case LinePixels::Shape::Box:
-      Fill(ToDevice(line.box), colour);
+      Fill(Stroke(line.box), colour);
       return;
     case LinePixels::Shape::Slanted: {
       // The display draws none; a slanted line steps one 96-dpi pixel at a time
@@ -136,7 +153,7 @@ void PixelSurface::Line(float x1, float y1, float x2, float y2, Colour colour) {
       for (int i = 0; i < steps; ++i) {
         const int x = line.x1 + static_cast<int>(std::lround(static_cast<double>(dx) * i / steps));
         const int y = line.y1 + static_cast<int>(std::lround(static_cast<double>(dy) * i / steps));
-        Fill(ToDevice(PixelRect{x, y, x + 1, y + 1}), colour);
+        Fill(Stroke(PixelRect{x, y, x + 1, y + 1}), colour);
       }
       return;
     }
@@ -144,7 +161,7 @@ void PixelSurface::Line(float x1, float y1, float x2, float y2, Colour colour) {
 }
 
 void PixelSurface::PlotPoint(float x, float y) {
-  Fill(ToDevice(BoxPixels(x, y, x, y)), drawingColour_);
+  Fill(Stroke(BoxPixels(x, y, x, y)), drawingColour_);
   textX_ = x;
   textY_ = y;
 }
@@ -182,6 +199,25 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
       pixel =
           Mix(pixel >> 16 & 0xFF, red, a) << 16 | Mix(pixel >> 8 & 0xFF, green, a) << 8 | Mix(pixel & 0xFF, blue, a);
     }
+  }
+}
+
+void PixelSurface::FillDevice(const PixelRect& device, Colour colour) {
+  const PixelRect clipped{std::max(device.left, 0), std::max(device.top, 0), std::min(device.right, deviceWidth_),
+                          std::min(device.bottom, deviceHeight_)};
+  if (!clipped.IsEmpty()) Fill(clipped, colour);
+}
+
+void PixelSurface::CopyPicture(const PixelSurface& from, int deviceX, int deviceY) {
+  std::uint32_t* pixels = buffer_.Pixels();
+  const std::uint32_t* source = from.Pixels();
+  if (pixels == nullptr || source == nullptr) return;
+  const int left = std::max(deviceX, 0);
+  const int right = std::min(deviceX + from.DeviceWidth(), deviceWidth_);
+  if (left >= right) return;
+  for (int y = std::max(deviceY, 0); y < std::min(deviceY + from.DeviceHeight(), deviceHeight_); ++y) {
+    const std::uint32_t* row = source + static_cast<std::size_t>(y - deviceY) * from.DeviceWidth() + (left - deviceX);
+    std::copy(row, row + (right - left), pixels + static_cast<std::size_t>(y) * deviceWidth_ + left);
   }
 }
 

@@ -13,8 +13,8 @@
 // The drawing surface of every front end: 32-bit pixels (0x00RRGGBB) the size
 // of the screen at its density, which a window only copies. Boxes, lines and
 // points follow the shared pixel rules (display/pixel_rules.h), scaled to the
-// device; text is the glyph source's coverage, antialiased, only the strokes
-// painted.
+// device; lines and points are one stroke width thick wherever they fall; text
+// is the glyph source's coverage, antialiased, only the strokes painted.
 //
 // Everything outside what was drawn is black, in memory that costs nothing until
 // drawn on. A new size (a monitor resized or replaced, a host window resized) is
@@ -34,6 +34,9 @@ class PixelSurface final : public DrawingSurface {
   int DeviceWidth() const { return deviceWidth_; }
   int DeviceHeight() const { return deviceHeight_; }
   double Scale() const { return scale_; }
+  // How many device pixels thick a line or a point is: the scale rounded, at
+  // least one.
+  int StrokeWidth() const;
   // The device pixels that cover this rectangle of 96-dpi pixels, within the picture.
   PixelRect ToDevice(const PixelRect& area) const;
   Colour PixelAt(int deviceX, int deviceY) const;
@@ -41,6 +44,12 @@ class PixelSurface final : public DrawingSurface {
   // right of its text position, in 96-dpi pixels, the cell's margin included:
   // for centring a caption.
   int TextWidthPx(std::string_view text);
+  // A rectangle of device pixels, clipped to the picture: for a frame whose
+  // rings must be whole strokes thick, which 96-dpi boxes cannot promise.
+  void FillDevice(const PixelRect& device, Colour colour);
+  // Another surface's whole picture, its top-left corner at this device pixel,
+  // clipped to this picture: a window frame around a dialog's own picture.
+  void CopyPicture(const PixelSurface& from, int deviceX, int deviceY);
 
   void ClearSurface() override;
   void SetDrawingColour(Colour colour) override { drawingColour_ = colour; }
@@ -63,6 +72,7 @@ class PixelSurface final : public DrawingSurface {
 
   void Allocate(const Size& size);
   int Device(int px) const;
+  PixelRect Stroke(const PixelRect& area) const;
   void Fill(const PixelRect& device, Colour colour);
   void Line(float x1, float y1, float x2, float y2, Colour colour);
   void Blend(const GlyphImage& glyph, int penX, int baselineY, Colour colour);

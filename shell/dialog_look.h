@@ -35,8 +35,9 @@ struct ButtonState {
 };
 
 void PaintFace(PixelSurface& surface, const PixelRect& area);
-// Left-aligned at the top of its rectangle, as a static label sets its text.
-void PaintLabel(PixelSurface& surface, const PixelRect& rect, std::string_view caption);
+// Left-aligned at the top of its rectangle, as a static label sets its text,
+// on the face or on another background.
+void PaintLabel(PixelSurface& surface, const PixelRect& rect, std::string_view caption, Colour under = kFace);
 // The caption centred; pressed, it moves one pixel right and down with the face.
 void PaintButton(PixelSurface& surface, const PixelRect& rect, std::string_view caption, ButtonState state);
 

@@ -35,6 +35,7 @@ class DrawnDialog {
   // another density. True when it changed: the window takes its new size and
   // repaints.
   bool SetScale(double scale);
+  double Scale() const { return surface_.Scale(); }
 
   // The whole window, painted anew (it is small).
   const PixelSurface& Paint();

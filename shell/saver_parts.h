@@ -24,7 +24,9 @@ struct SurfaceSize {
 
 // The surface for a window of this many device pixels. Rounded down, so the
 // surface never reaches past the window: a board placed to fit the surface
-// fits the window.
+// fits the window. Where the window would hold the whole 700 x 550 picture at
+// a lower density but not at this one, the density is lowered just enough,
+// never below 1.
 SurfaceSize SurfaceForWindow(int deviceWidth, int deviceHeight, double scale);
 
 // The saver's drawing and pacing, wired in this one place for every front end:

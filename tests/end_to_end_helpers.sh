@@ -76,3 +76,23 @@ expect_end() {
   saver_pid=""
   echo "$what: ended after $(($(now_ms) - start)) ms"
 }
+
+# Checks that the program PID has COUNT top-level windows (WM_CLASS velmoraq) and
+# that each names its process and machine (_NET_WM_PID, WM_CLIENT_MACHINE), as a
+# window manager reads them to offer killing a hung client and as
+# `xdotool search --pid` and `wmctrl -lp` find a program's windows.
+check_window_owner() {
+  local what=$1 pid=$2 count=$3 machine windows window by_pid
+  machine=$(uname -n)
+  windows=$(xdotool search --class '^velmoraq$' 2>/dev/null | sort) || true
+  [ "$(grep -c . <<<"$windows")" -eq "$count" ] ||
+    fail "$what: $(grep -c . <<<"$windows") windows of class velmoraq, not $count"
+  for window in $windows; do
+    xprop -id "$window" _NET_WM_PID | grep -qxF "_NET_WM_PID(CARDINAL) = $pid" ||
+      fail "$what: window $window: $(xprop -id "$window" _NET_WM_PID), not pid $pid"
+    xprop -id "$window" WM_CLIENT_MACHINE | grep -qxF "WM_CLIENT_MACHINE(STRING) = \"$machine\"" ||
+      fail "$what: window $window: $(xprop -id "$window" WM_CLIENT_MACHINE), not \"$machine\""
+  done
+  by_pid=$(xdotool search --pid "$pid" 2>/dev/null | sort) || true
+  [ "$by_pid" = "$windows" ] || fail "$what: xdotool search --pid $pid finds '${by_pid//$'\n'/ }', not '${windows//$'\n'/ }'"
+}

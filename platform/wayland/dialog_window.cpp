@@ -64,9 +64,10 @@ const zxdg_toplevel_decoration_v1_listener kDecorationListener{
 
 }  // namespace
 
-WaylandDialogWindow::WaylandDialogWindow(WaylandConnection& connection, DrawnDialog& dialog, int scale)
-    : wl_(connection), dialog_(dialog), picture_(connection.Shm()), scale_(std::max(scale, 1)) {
-  dialog_.SetScale(scale_);
+WaylandDialogWindow::WaylandDialogWindow(WaylandConnection& connection, DrawnDialog& dialog, GlyphSource& glyphs,
+                                         int scale)
+    : wl_(connection), dialog_(dialog), frame_(dialog, glyphs), picture_(connection.Shm()), scale_(std::max(scale, 1)) {
+  frame_.SetScale(scale_);
   picture_.released = [this] {
     if (picture_.HasChanges()) Repaint();
   };
@@ -85,12 +86,11 @@ void WaylandDialogWindow::Show() {
   xdg_toplevel_set_title(toplevel_, std::string(dialog_.Title()).c_str());
   xdg_toplevel_set_app_id(toplevel_, "velmoraq");
   SetSizeLimits();
-  // A title bar with a close button comes from the compositor where it draws
-  // frames; the dialog draws none of its own.
+  // The frame is ours: a compositor that would draw one is asked not to.
   if (wl_.Decorations() != nullptr) {
     decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(wl_.Decorations(), toplevel_);
     zxdg_toplevel_decoration_v1_add_listener(decoration_, &kDecorationListener, this);
-    zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
   }
   wl_surface_set_buffer_scale(surface_, scale_);
   // The first commit carries no buffer; the picture follows the configure.
@@ -115,10 +115,12 @@ void WaylandDialogWindow::Hide() {
 }
 
 void WaylandDialogWindow::SetSizeLimits() {
-  const int width = dialog_.DeviceWidth() / scale_;
-  const int height = dialog_.DeviceHeight() / scale_;
+  const int width = frame_.DeviceWidth() / scale_;
+  const int height = frame_.DeviceHeight() / scale_;
   xdg_toplevel_set_min_size(toplevel_, width, height);
   xdg_toplevel_set_max_size(toplevel_, width, height);
+  // All of the surface is the window, frame included: nothing to trim for shadows.
+  xdg_surface_set_window_geometry(xdgSurface_, 0, 0, width, height);
 }
 
 void WaylandDialogWindow::Configured(std::uint32_t serial) {
@@ -132,7 +134,7 @@ void WaylandDialogWindow::EnteredOutput(wl_output* output) {
   const WaylandOutput* entered = wl_.OutputOf(output);
   if (entered == nullptr || entered->place.scale == scale_) return;
   scale_ = entered->place.scale;
-  if (!dialog_.SetScale(scale_)) return;
+  if (!frame_.SetScale(scale_)) return;
   SetSizeLimits();
   wl_surface_set_buffer_scale(surface_, scale_);
   Repaint();
@@ -140,7 +142,7 @@ void WaylandDialogWindow::EnteredOutput(wl_output* output) {
 
 void WaylandDialogWindow::Repaint() {
   if (!configured_) return;
-  const PixelSurface& surface = dialog_.Paint();
+  const PixelSurface& surface = frame_.Paint();
   picture_.SetArea({0, 0, surface.DeviceWidth(), surface.DeviceHeight()});
   picture_.Changed({}, true);
   picture_.Attach(surface_, surface, {0, 0, surface.DeviceWidth(), surface.DeviceHeight()});
@@ -157,16 +159,28 @@ int WaylandDialogWindow::Device(double logical) const { return static_cast<int>(
 void WaylandDialogWindow::KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) {
   if (surface != surface_) return;
   const DialogKeyInput input = DialogKeyOfEvdev(key, modifiers.shift);
-  Answer(dialog_.KeyPress(input.key, input.shift));
+  Answer(frame_.KeyPress(input.key, input.shift));
 }
 
 void WaylandDialogWindow::PointerEntered(wl_surface* surface, double x, double y) { PointerMoved(surface, x, y); }
 
 void WaylandDialogWindow::PointerMoved(wl_surface* surface, double x, double y) {
-  if (surface == surface_) Answer(dialog_.PointerMotion(Device(x), Device(y)));
+  if (surface == surface_) Answer(frame_.PointerMotion(Device(x), Device(y)));
 }
 
-void WaylandDialogWindow::PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y) {
+void WaylandDialogWindow::PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,
+                                        ButtonOrigin origin) {
   if (surface != surface_ || button != BTN_LEFT) return;
-  Answer(pressed ? dialog_.PointerPress(Device(x), Device(y)) : dialog_.PointerRelease(Device(x), Device(y)));
+  if (!pressed) {
+    Answer(frame_.PointerRelease(Device(x), Device(y)));
+    return;
+  }
+  const DialogFrame::PressAnswer answer = frame_.PointerPress(Device(x), Device(y));
+  // The compositor moves the window until the button comes up, and keeps that
+  // release to itself.
+  if (answer.startMove && origin.seat != nullptr) {
+    xdg_toplevel_move(toplevel_, origin.seat, origin.serial);
+    wl_display_flush(wl_.Display());
+  }
+  Answer(answer.changed);
 }

@@ -4,9 +4,11 @@
 
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_connection.h"
+#include "shell/dialog_frame.h"
 #include "shell/push_buttons.h"
 
 class DrawnDialog;
+class GlyphSource;
 struct wl_surface_listener;
 struct xdg_surface;
 struct xdg_surface_listener;
@@ -26,14 +28,18 @@ DialogKeyInput DialogKeyOfEvdev(std::uint32_t key, bool shiftDown);
 
 // A drawn dialog (the settings dialog, the message box) as an xdg-shell
 // toplevel: its title, a fixed size (the smallest and largest size the same),
-// the compositor's frame where it offers one, drawn at the density of the
-// output it is on. Keys, the primary button and the compositor's close
-// request reach the dialog; its picture is shown again after every change.
+// drawn at the density of the output it is on, in a frame of its own. Some
+// compositors draw frames and some do not, and those that do add buttons the
+// dialog must not have; so the frame is always ours (a title bar, a close box,
+// dragging the title bar moves the window), and a compositor that offers to
+// draw frames is asked to leave them to us. Keys, the primary button and the
+// compositor's close request reach the dialog; its picture is shown again
+// after every change.
 class WaylandDialogWindow final : private InputSink {
  public:
   // scale: device pixels per 96-dpi pixel of the output the dialog will most
   // likely open on; it follows the output it is really shown on.
-  WaylandDialogWindow(WaylandConnection& connection, DrawnDialog& dialog, int scale);
+  WaylandDialogWindow(WaylandConnection& connection, DrawnDialog& dialog, GlyphSource& glyphs, int scale);
   ~WaylandDialogWindow() override;
   WaylandDialogWindow(const WaylandDialogWindow&) = delete;
   WaylandDialogWindow& operator=(const WaylandDialogWindow&) = delete;
@@ -52,7 +58,8 @@ class WaylandDialogWindow final : private InputSink {
   void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) override;
   void PointerEntered(wl_surface* surface, double x, double y) override;
   void PointerMoved(wl_surface* surface, double x, double y) override;
-  void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y) override;
+  void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,
+                     ButtonOrigin origin) override;
 
   static const wl_surface_listener kSurfaceListener;
   static const xdg_surface_listener kXdgSurfaceListener;
@@ -60,6 +67,7 @@ class WaylandDialogWindow final : private InputSink {
 
   WaylandConnection& wl_;
   DrawnDialog& dialog_;
+  DialogFrame frame_;
   ShmPicture picture_;
   int scale_;
   wl_surface* surface_ = nullptr;

@@ -432,6 +432,6 @@ void WaylandSaverWindow::PointerMoved(wl_surface* surface, double x, double y) {
 }
 
 void WaylandSaverWindow::PointerButton(wl_surface* surface, std::uint32_t /*button*/, bool pressed, double /*x*/,
-                                       double /*y*/) {
+                                       double /*y*/, ButtonOrigin /*origin*/) {
   if (pressed && SurfaceOf(surface) != nullptr) parts_->session->Form_Click();
 }

@@ -74,7 +74,8 @@ class WaylandSaverWindow final : public SaverDesktop, private InputSink {
   void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) override;
   void PointerEntered(wl_surface* surface, double x, double y) override;
   void PointerMoved(wl_surface* surface, double x, double y) override;
-  void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y) override;
+  void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,
+                     ButtonOrigin origin) override;
 
   WaylandConnection& wl_;
   WaylandEvents events_;

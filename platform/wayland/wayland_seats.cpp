@@ -122,12 +122,14 @@ const wl_pointer_listener WaylandSeats::kPointerListener{
           }
         },
     .button =
-        [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+        [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button, std::uint32_t state) {
           auto* seat = static_cast<Seat*>(data);
           InputSink* sink = seat->owner->sink_;
           if (sink == nullptr || seat->pointerSurface == nullptr) return;
           const bool pressed = state == WL_POINTER_BUTTON_STATE_PRESSED;
-          RunGuarded([&] { sink->PointerButton(seat->pointerSurface, button, pressed, seat->x, seat->y); });
+          RunGuarded([&] {
+            sink->PointerButton(seat->pointerSurface, button, pressed, seat->x, seat->y, {seat->seat, serial});
+          });
         },
     // The wheel turns axes, not buttons: no desktop takes it for a click.
     .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},

@@ -17,6 +17,13 @@ struct KeyModifiers {
 // Where the program's surfaces send what keyboards and pointers do. Surfaces
 // are the ones the event came for; positions are in their logical pixels; keys
 // are evdev key codes, as Wayland reports them (linux/input-event-codes.h).
+// The seat a button event came from and its serial, which a request made in
+// answer (xdg_toplevel.move) must quote.
+struct ButtonOrigin {
+  wl_seat* seat = nullptr;
+  std::uint32_t serial = 0;
+};
+
 class InputSink {
  public:
   virtual ~InputSink() = default;
@@ -24,7 +31,8 @@ class InputSink {
   virtual void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) = 0;
   virtual void PointerEntered(wl_surface* surface, double x, double y) = 0;
   virtual void PointerMoved(wl_surface* surface, double x, double y) = 0;
-  virtual void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y) = 0;
+  virtual void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,
+                             ButtonOrigin origin) = 0;
 };
 
 // The seats' keyboards and pointers, as the compositor adds and takes them

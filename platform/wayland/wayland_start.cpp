@@ -71,7 +71,7 @@ void WaylandStart::ShowMessageBox(std::string_view text, std::string_view title)
     return;
   }
   MessageBoxView box(text, title, *glyphs_, DialogScale());
-  WaylandDialogWindow window(*connection_, box, DialogScale());
+  WaylandDialogWindow window(*connection_, box, *glyphs_, DialogScale());
   WaylandEvents events(*connection_);
   window.Show();
   while (!box.IsDone()) events.Wait(std::nullopt);
@@ -96,7 +96,7 @@ void WaylandStart::LoadSettingsDialog() {
     return;
   }
   dialogView_ = std::make_unique<SettingsDialogView>(settings_, *glyphs_, DialogScale());
-  dialog_ = std::make_unique<WaylandDialogWindow>(*connection_, *dialogView_, DialogScale());
+  dialog_ = std::make_unique<WaylandDialogWindow>(*connection_, *dialogView_, *glyphs_, DialogScale());
   dialogEvents_ = std::make_unique<WaylandEvents>(*connection_);
   dialog_->Show();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/x11/window_owner.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
 #include "shell/dialog_look.h"
@@ -119,6 +120,7 @@ DialogWindow::DialogWindow(X11Connection& connection, DrawnDialog& dialog, Modal
   xcb_icccm_set_wm_name(c, window_, IsAscii(title) ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, titleLength, title.data());
   constexpr char kClass[] = "velmoraq\0Velmoraq";
   xcb_icccm_set_wm_class(c, window_, sizeof kClass, kClass);
+  SetWindowOwner(x_, window_);
 
   xcb_size_hints_t size{};
   xcb_icccm_size_hints_set_min_size(&size, width, height);

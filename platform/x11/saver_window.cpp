@@ -11,6 +11,7 @@
 #include "platform/posix/screensaver_setting.h"
 #include "platform/x11/event_pump.h"
 #include "platform/x11/screen_density.h"
+#include "platform/x11/window_owner.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
 
@@ -108,6 +109,7 @@ xcb_window_t SaverWindow::MakeWindow(const PixelRect& area) {
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
   constexpr char kClass[] = "velmoraq\0Velmoraq";
   xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
+  SetWindowOwner(x_, window);
   return window;
 }
 

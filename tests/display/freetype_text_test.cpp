@@ -51,7 +51,9 @@ class EraseBoxWatch final : public DrawingSurface {
     inner_.DrawLine(x1, y1, x2, y2, colour);
   }
   void PlotPoint(float x, float y) override {
-    plotted.push_back(inner_.ToDevice(BoxPixels(x, y, x, y)));
+    // A point is a stroke's width square from where its pixel starts.
+    const PixelRect start = inner_.ToDevice(BoxPixels(x, y, x, y));
+    plotted.push_back({start.left, start.top, start.left + inner_.StrokeWidth(), start.top + inner_.StrokeWidth()});
     inner_.PlotPoint(x, y);
   }
   void PrintItems(std::initializer_list<PrintItem> items) override {

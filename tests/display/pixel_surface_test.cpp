@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <limits>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "display/pixel_rules.h"
 
@@ -98,6 +101,63 @@ TEST_F(PixelSurfaceTest, LinesStopShortOfTheirSecondEndInTheirOwnColourOrTheDraw
   slanted.DrawLine(0, 0, 10, 5, kRed);
   EXPECT_EQ(Count(slanted, kRed), 10);
   EXPECT_EQ(slanted.PixelAt(10, 5), kBlack);
+}
+
+// Runs of one colour along a device row (or column): where each starts, and how
+// long it is.
+struct ColourRun {
+  int start, length;
+};
+std::vector<ColourRun> RunsAlong(const PixelSurface& s, Colour colour, int at, bool row) {
+  std::vector<ColourRun> runs;
+  const int end = row ? s.DeviceWidth() : s.DeviceHeight();
+  for (int i = 0; i < end; ++i) {
+    const bool in = (row ? s.PixelAt(i, at) : s.PixelAt(at, i)) == colour;
+    if (!in) continue;
+    if (!runs.empty() && runs.back().start + runs.back().length == i) {
+      ++runs.back().length;
+    } else {
+      runs.push_back({i, 1});
+    }
+  }
+  return runs;
+}
+
+// A grid of lines 30 pixels apart and a row of dots 2 apart, at a fractional
+// origin, as the board and a focus rectangle draw them: at every scale all
+// lines of the grid are equally thick, all dots the same size, and each stands
+// within a device pixel of where the scale puts it, so the spacing errors are
+// spread evenly rather than piled up.
+TEST_F(PixelSurfaceTest, LinesAndPointsKeepOneThicknessAtEveryScale) {
+  constexpr float kOrigin = 3.4f;
+  for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    PixelSurface surface(glyphs, 360, 360, scale);
+    const int thickness = surface.StrokeWidth();
+    EXPECT_EQ(thickness, std::max(1, static_cast<int>(std::lround(scale))));
+    for (int k = 1; k <= 10; ++k) {
+      const auto at = kOrigin + static_cast<float>(28 + 30 * k);
+      surface.DrawLine(at, kOrigin + 58, at, kOrigin + 328, kRed);
+      surface.DrawLine(kOrigin + 58, at, kOrigin + 328, at, kBlue);
+    }
+    surface.SetDrawingColour(kRed);
+    for (int i = 0; i < 20; ++i) surface.PlotPoint(kOrigin + static_cast<float>(2 * i), kOrigin + 345);
+
+    const auto check = [&](const std::vector<ColourRun>& runs, std::size_t count, double step, const char* what) {
+      SCOPED_TRACE(what);
+      ASSERT_EQ(runs.size(), count);
+      for (std::size_t k = 0; k < runs.size(); ++k) {
+        EXPECT_EQ(runs[k].length, thickness) << "number " << k;
+        EXPECT_LT(std::abs(runs[k].start - runs[0].start - static_cast<double>(k) * step * scale), 1.0)
+            << "number " << k;
+      }
+    };
+    const auto middle = static_cast<int>(200 * scale);
+    check(RunsAlong(surface, kRed, middle, true), 10, 30, "upright lines");
+    check(RunsAlong(surface, kBlue, middle, false), 10, 30, "level lines");
+    // The dots' row starts where the scale puts their 96-dpi row, at 348.
+    check(RunsAlong(surface, kRed, static_cast<int>(std::lround(348 * scale)), true), 20, 2, "dots");
+  }
 }
 
 // What lies off the surface is clipped; nothing there may crash the saver, not

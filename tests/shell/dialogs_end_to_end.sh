@@ -104,6 +104,7 @@ check_window() {
   local what=$1 title=$2 size=$3 actual dark
   actual=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
   [ "$actual" = "$title" ] || fail "$what: the title is '$actual', not '$title'"
+  check_window_owner "$what" "$saver_pid" 1
   actual=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
   [ -z "$size" ] || [ "$actual" = "$size" ] || fail "$what: the window is $actual, not $size"
   # A window manager keeps the size fixed only when the hints say so.

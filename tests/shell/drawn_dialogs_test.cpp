@@ -170,6 +170,74 @@ TEST_F(DrawnSettingsDialog, FocusRectangleMarksTheFocusedButtonOnly) {
   EXPECT_GT(FocusDots(view.Paint(), kCancel), 20);
 }
 
+// All round the focus rectangle the dots are one size at every scale: at 1.5,
+// one-pixel boxes came out two device pixels on one side and one on the other.
+TEST_F(DrawnSettingsDialog, FocusDotsAreOneSizeAtEveryScale) {
+  for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    SettingsDialogView view(session_, glyphs_, scale);
+    const PixelSurface& picture = view.Paint();
+    const PixelRect logical{kOk.left + dialog_look::kFocusInset, kOk.top + dialog_look::kFocusInset,
+                            kOk.right - dialog_look::kFocusInset, kOk.bottom - dialog_look::kFocusInset};
+    const PixelRect ring = picture.ToDevice(logical);
+    // Where the last row and column of dots start on the device.
+    const PixelRect lastDots = picture.ToDevice({logical.right - 1, logical.bottom - 1, logical.right, logical.bottom});
+    // Runs of the focus mark along one device row or column of the ring's
+    // sides, inside its corners.
+    const auto runs = [&](int at, bool row) {
+      std::vector<int> lengths;
+      int length = 0;
+      const int from = (row ? ring.left : ring.top) + picture.StrokeWidth();
+      const int to = (row ? ring.right : ring.bottom) - picture.StrokeWidth();
+      for (int i = from; i <= to; ++i) {
+        if (i < to && (row ? picture.PixelAt(i, at) : picture.PixelAt(at, i)) == dialog_look::kFocusMark) {
+          ++length;
+        } else if (length > 0) {
+          lengths.push_back(length);
+          length = 0;
+        }
+      }
+      return lengths;
+    };
+    for (const auto& [at, row] : {std::pair{ring.top, true}, std::pair{lastDots.top, true}, std::pair{ring.left, false},
+                                  std::pair{lastDots.left, false}}) {
+      const std::vector<int> lengths = runs(at, row);
+      EXPECT_GT(lengths.size(), 3u) << (row ? "row " : "column ") << at;
+      for (const int length : lengths) EXPECT_EQ(length, picture.StrokeWidth()) << (row ? "row " : "column ") << at;
+    }
+  }
+}
+
+// A raised edge is two rings, each as thick on all four sides at every scale:
+// at 1.25 one-pixel boxes came out one device pixel on some sides and two on
+// others.
+TEST_F(DrawnSettingsDialog, ButtonEdgesAreEquallyThickAllRound) {
+  for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+    SCOPED_TRACE(testing::Message() << "scale " << scale);
+    SettingsDialogView view(session_, glyphs_, scale);  // focus on OK: Cancel plain
+    const PixelSurface& picture = view.Paint();
+    const PixelRect d = picture.ToDevice(kCancel);
+    const int midX = (d.left + d.right) / 2;
+    const int midY = (d.top + d.bottom) / 2;
+    // How many device pixels of this colour lie along the line from the edge
+    // inwards, over the first few.
+    const auto thickness = [&](Colour colour, int x, int y, int dx, int dy) {
+      int n = 0;
+      for (int i = 0; i < 8; ++i) n += picture.PixelAt(x + i * dx, y + i * dy) == colour ? 1 : 0;
+      return n;
+    };
+    const int w = picture.StrokeWidth();
+    EXPECT_EQ(thickness(dialog_look::kHighlight, midX, d.top, 0, 1), w) << "top";
+    EXPECT_EQ(thickness(dialog_look::kHighlight, d.left, midY, 1, 0), w) << "left";
+    EXPECT_EQ(thickness(dialog_look::kDarkShadow, midX, d.bottom - 1, 0, -1), w) << "bottom";
+    EXPECT_EQ(thickness(dialog_look::kDarkShadow, d.right - 1, midY, -1, 0), w) << "right";
+    EXPECT_EQ(thickness(dialog_look::kLight, midX, d.top, 0, 1), w) << "inner top";
+    EXPECT_EQ(thickness(dialog_look::kLight, d.left, midY, 1, 0), w) << "inner left";
+    EXPECT_EQ(thickness(dialog_look::kShadow, midX, d.bottom - 1, 0, -1), w) << "inner bottom";
+    EXPECT_EQ(thickness(dialog_look::kShadow, d.right - 1, midY, -1, 0), w) << "inner right";
+  }
+}
+
 TEST_F(DrawnSettingsDialog, APressedButtonLooksSunkenUntilThePointerLeaves) {
   SettingsDialogView view(session_, glyphs_, 2.0);
   const auto okPixels = [&] {

@@ -51,6 +51,7 @@ read -r board black total < <(convert "$work/shot.png" -depth 8 txt:- | awk -F'[
 echo "screenshot: $board pixels in the game colour, $black black, of $total"
 [ "$board" -ge 2000 ] || fail "the screenshot shows no board ($board pixels in the game colour)"
 [ $((black * 2)) -gt "$total" ] || fail "the screenshot is not mostly black"
+check_window_owner "the saver" "$saver_pid" 1
 # The built-in font draws, never a system face of the same family: such a face,
 # matched by name, maps its whole file and keeps megabytes of it in memory.
 system_fonts=$(grep -c -E '/usr/(share|local/share)/fonts/' "/proc/$saver_pid/maps" || true)

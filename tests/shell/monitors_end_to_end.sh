@@ -191,6 +191,7 @@ check_pointer_hidden "the secondary"
 shoot
 check_monitor "the primary" "$primary" board
 check_monitor "the secondary" "$secondary" none
+check_window_owner "the saver and its cover" "$saver_pid" 2
 [ "$failures" -eq 0 ] || show_windows
 xdotool mousemove 2600 600
 sleep 0.2

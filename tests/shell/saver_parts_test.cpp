@@ -25,7 +25,7 @@ TEST(SurfaceForWindow, FitsInsideTheWindowAtItsScale) {
   constexpr Case kCases[] = {
       {1920, 1080, 1.0, {1920, 1080, 1.0}},
       {3840, 2160, 2.0, {1920, 1080, 2.0}},
-      {1921, 1081, 2.0, {960, 540, 2.0}},
+      {1922, 1100, 2.0, {961, 550, 2.0}},
       {1920, 1080, 1.5, {1280, 720, 1.5}},
       {1366, 768, 1.25, {1092, 614, 1.25}},
       {1920, 1080, 0.0, {1920, 1080, 1.0}},  // a scale that makes no sense is 1
@@ -37,6 +37,38 @@ TEST(SurfaceForWindow, FitsInsideTheWindowAtItsScale) {
     EXPECT_EQ(size, c.expected);
     EXPECT_LE(std::ceil(size.widthPx * size.scale), std::max(c.width, 1));
     EXPECT_LE(std::ceil(size.heightPx * size.scale), std::max(c.height, 1));
+  }
+}
+
+// A window that would hold the whole 700 x 550 picture at a lower density gets
+// the largest density that shows all of it, never below 1; at 1 the picture is
+// clipped as on any small screen.
+TEST(SurfaceForWindow, LowersTheDensityJustEnoughForThePictureToFit) {
+  struct Case {
+    int width, height;
+    double scale;
+    int widthPx, heightPx;
+  };
+  constexpr Case kCases[] = {
+      {1920, 1080, 2.0, 977, 550},                               // 540 high at 2: the header's rows were lost
+      {1921, 1081, 2.0, 977, 550}, {1399, 1100, 2.0, 700, 550},  // too narrow by half a pixel
+      {1366, 768, 1.5, 978, 550},  {1280, 800, 2.0, 880, 550},  {800, 500, 2.0, 800, 500},  // too small even at 1
+      {640, 480, 1.25, 640, 480},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.scale);
+    const SurfaceSize size = SurfaceForWindow(c.width, c.height, c.scale);
+    EXPECT_EQ(size.widthPx, c.widthPx);
+    EXPECT_EQ(size.heightPx, c.heightPx);
+    EXPECT_GE(size.scale, 1.0);
+    EXPECT_LT(size.scale, c.scale);
+    EXPECT_LE(std::ceil(size.widthPx * size.scale), c.width);
+    EXPECT_LE(std::ceil(size.heightPx * size.scale), c.height);
+    if (size.scale > 1.0) {
+      // The largest that fits: a thousandth more would cut the picture.
+      const double more = size.scale * 1.001;
+      EXPECT_TRUE(std::floor(c.width / more) < 700 || std::floor(c.height / more) < 550);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 // both). It also does the input the test asks for, one command a line:
 //   key CODE        press and release the key of this evdev code
 //   click           press and release the left button
+//   press, release  only press, or only release, the left button (a drag)
 //   move DX DY      move the pointer by this much, fractions of a pixel allowed
 // Once the devices are on the seat it prints "ready", and after each command,
 // once the compositor has taken it (a round trip), "ok". Typing from here
@@ -174,6 +175,13 @@ class Devices {
       zwlr_virtual_pointer_v1_frame(pointer_);
       return true;
     }
+    if (words.size() == 1 && (words[0] == "press" || words[0] == "release")) {
+      zwlr_virtual_pointer_v1_button(
+          pointer_, NowMs(), kLeftButton,
+          words[0] == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+      zwlr_virtual_pointer_v1_frame(pointer_);
+      return true;
+    }
     if (words.size() == 3 && words[0] == "move") {
       const auto dx = ParseNumber(words[1]);
       const auto dy = ParseNumber(words[2]);
@@ -186,7 +194,7 @@ class Devices {
       zwlr_virtual_pointer_v1_frame(pointer_);
       return true;
     }
-    error = "unknown command '" + std::string(line) + "' (key CODE, click, move DX DY)";
+    error = "unknown command '" + std::string(line) + "' (key CODE, click, press, release, move DX DY)";
     return false;
   }
 
@@ -250,7 +258,8 @@ int Serve(wl_display* display, Devices& devices) {
 
 int main(int argc, char** /*argv*/) {
   if (argc != 1) {
-    std::fprintf(stderr, "usage: velmoraq-test-input (commands on stdin: key CODE, click, move DX DY)\n");
+    std::fprintf(stderr,
+                 "usage: velmoraq-test-input (commands on stdin: key CODE, click, press, release, move DX DY)\n");
     return 2;
   }
   Globals globals;

@@ -384,9 +384,43 @@ fi
 [ -z "$idle_pid" ] || { kill -KILL "$idle_pid"; wait "$idle_pid" 2>/dev/null || true; idle_pid=""; }
 for pid in $(our_savers); do kill -9 "$pid"; done
 
+# Where sway has the window titled TITLE: x y width height.
+window_rect() {
+  swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("name") == sys.argv[1] and node.get("app_id") == "velmoraq":
+        r = node["rect"]
+        print(r["x"], r["y"], r["width"], r["height"])
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))' "$1"
+}
+
+# Checks the frame the dialog draws for itself at X,Y (width W) in a
+# screenshot: a title bar a shade darker than the face, with the title written
+# on it and a close box with its cross at the right; sway draws no frame of
+# its own around a window that draws one.
+check_frame() {
+  local what=$1 shot=$2 x=$3 y=$4 w=$5 band title_ink cross
+  read -r band title_ink < <(convert "$shot" -crop "$((w - 30))x22+$((x + 1))+$((y + 1))" +repage \
+    -format %c histogram:info:- | awk '{ gsub(/[^0-9]+/, " ") }
+      $2 == 218 && $3 == 218 && $4 == 218 { band += $1 }
+      $2 + $3 + $4 < 200 { ink += $1 }
+      END { print band + 0, ink + 0 }')
+  cross=$(convert "$shot" -crop "20x18+$((x + w - 24))+$((y + 4))" +repage -format %c histogram:info:- |
+    awk '{ gsub(/[^0-9]+/, " ") } $2 + $3 + $4 < 200 { n += $1 } END { print n + 0 }')
+  echo "$what: title bar of $band pixels, $title_ink of its title, $cross of the close box's cross"
+  [ "$band" -ge $(((w - 30) * 11)) ] || fail "$what has no title bar ($band pixels of its colour)"
+  [ "$title_ink" -ge 20 ] || fail "$what shows no title on its title bar"
+  [ "$cross" -ge 8 ] || fail "$what shows no close box"
+}
+
 # The settings dialog (with /c or no switch) and the password message box are
-# toplevel windows with their titles, of a fixed size, which sway floats; the
-# compositor's close request ends the program with status 0.
+# toplevel windows with their titles, of a fixed size, which sway floats, in a
+# frame of their own. Dragging the title bar moves the window; the close box,
+# and the compositor's close request, end the program with status 0.
 while IFS='|' read -r -u 3 switch title; do
   : >"$work/saver.log"
   as_sway_user "$saver" ${switch:+"$switch"} 2>"$work/saver.log" &
@@ -403,6 +437,23 @@ while IFS='|' read -r -u 3 switch title; do
   swaymsg -q "[title=\"^$title\$\" floating] nop" 2>/dev/null ||
     fail "the window of '$switch' is not floating: its size is not fixed"
   shoot HEADLESS-1 "$work/dialog.ppm" "window${switch//\//-}"
+  read -r x y w _ < <(window_rect "$title")
+  check_frame "the window of '$switch'" "$work/dialog.ppm" "$x" "$y" "$w"
+  if [ "$switch" = /c ]; then
+    swaymsg -q seat seat0 cursor set $((x + w / 3)) $((y + 12))
+    input press
+    input move 100 60
+    input release
+    moved() { read -r mx my _ _ < <(window_rect "$title") && [ "$mx" -eq $((x + 100)) ] && [ "$my" -eq $((y + 60)) ]; }
+    wait_until 10 moved || fail "dragging the title bar left the window at $(window_rect "$title"), not at $((x + 100)),$((y + 60))"
+    read -r x y w _ < <(window_rect "$title")
+    # The close box's middle: 3 pixels in from the border, 20 by 18.
+    swaymsg -q seat seat0 cursor set $((x + w - 14)) $((y + 13))
+    start=$(now_ms)
+    input click
+    expect_end "the close box of '$switch'" "$start"
+    continue
+  fi
   start=$(now_ms)
   swaymsg -q "[title=\"^$title\$\"] kill"
   expect_end "closing the window of '$switch'" "$start"
