@@ -114,10 +114,22 @@ stop_host() {
   host_pid=""
 }
 
-# Freezes the server of DISPLAY while SIGTERM is sent, then lets it go on.
+# True while the program waits on the X server: in a poll(2) of xcb's own (a
+# reply, or a write to a server that stopped reading), or in its own ppoll(2)
+# with no time limit (a reply). Between frames it sleeps in a ppoll(2) with
+# one. /proc/PID/syscall shows the call's number and arguments.
+waits_on_server() {
+  local call
+  read -r -a call <"/proc/$saver_pid/syscall" 2>/dev/null || return 1
+  [ "${call[0]}" = 7 ] || { [ "${call[0]}" = 271 ] && [ "${call[3]}" = 0x0 ]; }
+}
+
+# Freezes the server, waits until the program waits on it (it does at its
+# next frame at the latest), sends SIGTERM, then lets the server go on.
 term_while_frozen() {
   local what=$1 server=$2 start
   kill -STOP "$server"
+  wait_until "$patience_s" waits_on_server || fail "$what: the program never waited on the frozen server"
   start=$(now_ms)
   kill -TERM "$saver_pid" || true
   expect_end_with "$what" "$start" "$end_limit_ms" 0
@@ -184,16 +196,10 @@ run_case() {
       ;;
     frozen-server-no-shm)
       # The moves drawn after the freeze fill the socket within seconds; then
-      # xcb sleeps in poll(2) of its own, never in the program's ppoll(2).
+      # xcb sleeps in a write of its own.
       export DISPLAY=$plain_display
       start_saver "$saver" /s || return
-      kill -STOP "$plain_xvfb"
-      in_xcb_write() { [ "$(cut -d' ' -f1 "/proc/$saver_pid/syscall" 2>/dev/null)" = 7 ]; }
-      wait_until "$patience_s" in_xcb_write || fail "$case: the saver never waited in a write of xcb's"
-      start=$(now_ms)
-      kill -TERM "$saver_pid" || true
-      expect_end_with "$case" "$start" "$end_limit_ms" 0
-      kill -CONT "$plain_xvfb"
+      term_while_frozen "$case" "$plain_xvfb"
       ;;
     frozen-server-hosted)
       start_saver "$saver" --root || return
