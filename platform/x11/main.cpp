@@ -14,8 +14,10 @@
 // The Linux program: hosted inside an X saver daemon's window, or on its own
 // on Wayland or X11 (see ChooseDisplay).
 int main(int argc, char** argv) {
-  // First of all, before anything can wait or change the screen: from here on
-  // a termination signal is never blocked nor lost (see TerminationSignals).
+  // As early as can be, before anything can wait or change the screen: from
+  // here on a termination signal is never blocked nor lost (see
+  // TerminationSignals). Only reopening closed standard streams may come
+  // before, so that the signal pipe never takes fd 0, 1 or 2.
   TerminationSignals signals;
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const HostRequest host = ReadHostRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
