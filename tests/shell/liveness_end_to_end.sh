@@ -136,7 +136,8 @@ term_while_frozen() {
   kill -CONT "$server"
 }
 
-# A Unix socket that accepts every connection and never says a word.
+# A Unix socket that accepts every connection and never says a word; it
+# writes a line to silent.log for each connection it takes.
 start_silent_compositor() {
   python3 -c '
 import socket, sys
@@ -146,7 +147,8 @@ listener.listen(16)
 held = []
 while True:
     held.append(listener.accept())
-' "$work/silent" &
+    print("accepted", flush=True)
+' "$work/silent" >"$work/silent.log" &
   silent_pid=$!
   wait_until "$patience_s" test -S "$work/silent" || fail "the silent socket was not made"
 }
@@ -266,10 +268,13 @@ run_case() {
       ;;
     silent-compositor-term)
       : >"$work/saver.log"
+      local connections
+      connections=$(wc -l <"$work/silent.log")
       WAYLAND_DISPLAY="$work/silent" "$saver" /s 2>"$work/saver.log" &
       saver_pid=$!
-      # Until the process is this program, the signal would end a shell.
-      wait_until "$patience_s" test "/proc/$saver_pid/exe" -ef "$saver" || true
+      # Once it has connected, the program waits for the first answer.
+      connected() { [ "$(wc -l <"$work/silent.log")" -gt "$connections" ]; }
+      wait_until "$patience_s" connected || fail "$case: the program never connected to the socket"
       start=$(now_ms)
       kill -TERM "$saver_pid" || true
       expect_end_with "$case" "$start" "$end_limit_ms" 0
