@@ -10,6 +10,7 @@
 
 #include "platform/posix/end_program.h"
 #include "platform/posix/screensaver_setting.h"
+#include "platform/posix/termination_signals.h"
 #include "platform/wayland/output_layout.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -120,6 +121,8 @@ WaylandSaverWindow::WaylandSaverWindow(WaylandConnection& connection, GlyphSourc
 }
 
 WaylandSaverWindow::~WaylandSaverWindow() {
+  // Nothing is left to serve a signal with; from here on one ends the program.
+  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve({});
   wl_.SetInputSink(nullptr);
   wl_.OnOutputsChanged({});
   for (const std::unique_ptr<OutputSurface>& surface : surfaces_) DropSurface(*surface);
@@ -130,8 +133,7 @@ WaylandSaverWindow::~WaylandSaverWindow() {
 
 void WaylandSaverWindow::Run() {
   // From here on, a termination request restores the desktop like any other end.
-  signals_.emplace([this](int) { Unload(); });
-  events_.WatchSignals(&*signals_);
+  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve([this](int) { Unload(); });
   parts_->session->Form_Load();
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "display/glyph_source.h"
-#include "platform/posix/termination_signals.h"
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_events.h"
@@ -88,7 +87,6 @@ class WaylandSaverWindow final : public SaverDesktop, private InputSink {
   // stretch a buffer (wp_viewporter).
   std::unique_ptr<ShmBuffer> blackPixel_;
   std::optional<SaverParts> parts_;
-  std::optional<TerminationSignals> signals_;
   bool shown_ = false;
   bool pointerVisible_ = true;
 };

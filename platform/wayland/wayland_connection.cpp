@@ -1,5 +1,7 @@
 #include "platform/wayland/wayland_connection.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +9,8 @@
 #include <cstring>
 
 #include "platform/posix/end_program.h"
+#include "platform/posix/termination_signals.h"
+#include "platform/posix/wait_for_input.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -22,6 +26,11 @@ constexpr std::uint32_t kOutputVersion = 3;      // scale and done, release
 constexpr std::uint32_t kLayerShellVersion = 4;
 constexpr std::uint32_t kWmBaseVersion = 2;
 constexpr std::uint32_t kXdgOutputVersion = 3;
+
+// A compositor answers its first requests in milliseconds; one that takes this
+// long has accepted the connection without serving it (hung, or not a
+// compositor at all) and counts as absent.
+constexpr std::chrono::seconds kFirstAnswerLimit{10};
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -116,9 +125,18 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
   wl_registry_add_listener(connection->registry_, &kRegistryListener, connection.get());
   // The first answer lists the globals; the second, what the outputs and seats
   // bound in the first say about themselves.
-  if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
-    error = "the Wayland compositor broke the connection as it started";
-    return nullptr;
+  const auto deadline = std::chrono::steady_clock::now() + kFirstAnswerLimit;
+  for (int i = 0; i < 2; ++i) {
+    switch (connection->AwaitAnswer(deadline)) {
+      case Answer::Came:
+        continue;
+      case Answer::Late:
+        error = "the Wayland compositor did not answer within " + std::to_string(kFirstAnswerLimit.count()) + " s";
+        return nullptr;
+      case Answer::Broken:
+        error = "the Wayland compositor broke the connection as it started";
+        return nullptr;
+    }
   }
   return connection;
 }
@@ -220,7 +238,63 @@ void WaylandConnection::GlobalRemoved(std::uint32_t name) {
 }
 
 void WaylandConnection::Roundtrip() {
-  if (wl_display_roundtrip(display_) < 0) EndIfBroken();
+  if (AwaitAnswer(std::nullopt) == Answer::Broken) {
+    EndIfBroken();
+    EndOnLostWaylandConnection();
+  }
+}
+
+WaylandConnection::Answer WaylandConnection::AwaitAnswer(
+    std::optional<std::chrono::steady_clock::time_point> deadline) {
+  // wl_display_roundtrip's exchange, on the program's own wait: a sync whose
+  // done event comes once the compositor has handled everything before it.
+  bool done = false;
+  static const wl_callback_listener kDone{
+      .done = [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; },
+  };
+  wl_callback* sync = wl_display_sync(display_);
+  wl_callback_add_listener(sync, &kDone, &done);
+  Answer answer = Answer::Came;
+  while (!done) {
+    if (wl_display_dispatch_pending(display_) < 0) {
+      answer = Answer::Broken;
+      break;
+    }
+    if (done) break;
+    if (wl_display_prepare_read(display_) != 0) continue;
+    short socketEvents = POLLIN;
+    if (wl_display_flush(display_) < 0) {
+      if (errno != EAGAIN) {
+        wl_display_cancel_read(display_);
+        answer = Answer::Broken;
+        break;
+      }
+      socketEvents = POLLIN | POLLOUT;
+    }
+    std::optional<std::chrono::nanoseconds> most;
+    if (deadline) {
+      most = *deadline - std::chrono::steady_clock::now();
+      if (most->count() <= 0) {
+        wl_display_cancel_read(display_);
+        answer = Answer::Late;
+        break;
+      }
+    }
+    TerminationSignals* signals = TerminationSignals::Current();
+    const short revents = WaitForInput(wl_display_get_fd(display_), socketEvents, signals, most);
+    if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      if (wl_display_read_events(display_) < 0) {
+        answer = Answer::Broken;
+        break;
+      }
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    if (signals != nullptr) signals->Drain();
+  }
+  // An answer that comes after all goes to a proxy that is gone, and is dropped.
+  wl_callback_destroy(sync);
+  return answer;
 }
 
 void WaylandConnection::EndIfBroken() const {

@@ -3,9 +3,11 @@
 #include <wayland-client.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,8 @@ struct WaylandOutput {
 class WaylandConnection {
  public:
   // The compositor in WAYLAND_DISPLAY, with its globals and outputs described.
-  // Null, with a one-line reason in error, when it cannot be reached.
+  // Null, with a one-line reason in error, when it cannot be reached or has
+  // not answered within seconds.
   static std::unique_ptr<WaylandConnection> Open(std::string& error);
   ~WaylandConnection();
   WaylandConnection(const WaylandConnection&) = delete;
@@ -75,13 +78,18 @@ class WaylandConnection {
   void HidePointer(bool hide) { seats_.HidePointer(hide); }
   KeyModifiers Modifiers() const { return seats_.Modifiers(); }
 
-  // Sends everything and dispatches until the compositor has answered it.
+  // Sends everything and dispatches until the compositor has answered it,
+  // however long that takes, serving termination signals meanwhile.
   void Roundtrip();
   // Ends the program when the connection has broken.
   void EndIfBroken() const;
 
  private:
+  enum class Answer : std::uint8_t { Came, Late, Broken };
+
   WaylandConnection() = default;
+  // The same exchange, given up at the deadline when there is one.
+  Answer AwaitAnswer(std::optional<std::chrono::steady_clock::time_point> deadline);
   WaylandOutput* FindOutput(const wl_output* output) const;
   void Global(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void GlobalRemoved(std::uint32_t name);

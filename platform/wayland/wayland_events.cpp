@@ -32,7 +32,7 @@ void WaylandEvents::ReadAndDispatch(std::optional<std::chrono::nanoseconds> most
     }
     socketEvents = POLLIN | POLLOUT;
   }
-  const short revents = WaitForInput(wl_display_get_fd(display), socketEvents, signals_, most);
+  const short revents = WaitForInput(wl_display_get_fd(display), socketEvents, TerminationSignals::Current(), most);
   // A compositor that has gone shows as a socket to read, whose read fails.
   if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     if (wl_display_read_events(display) < 0) {
@@ -43,5 +43,5 @@ void WaylandEvents::ReadAndDispatch(std::optional<std::chrono::nanoseconds> most
     wl_display_cancel_read(display);
   }
   if (wl_display_dispatch_pending(display) < 0) connection_.EndIfBroken();
-  if (signals_ != nullptr) signals_->Drain();
+  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Drain();
 }

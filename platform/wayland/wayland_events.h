@@ -7,7 +7,6 @@
 
 #include "display/paced_pump.h"
 
-class TerminationSignals;
 class WaylandConnection;
 
 // Everything the program waits on while its surfaces are up: the events of the
@@ -17,9 +16,6 @@ class WaylandConnection;
 class WaylandEvents {
  public:
   explicit WaylandEvents(WaylandConnection& connection) : connection_(connection) {}
-
-  // From now on a termination signal is served like an event; null stops that.
-  void WatchSignals(TerminationSignals* signals) { signals_ = signals; }
 
   // Runs the listeners of everything that has come and returns; never waits.
   void DispatchPending();
@@ -31,7 +27,6 @@ class WaylandEvents {
   void ReadAndDispatch(std::optional<std::chrono::nanoseconds> most);
 
   WaylandConnection& connection_;
-  TerminationSignals* signals_ = nullptr;
 };
 
 // The paced pump on the Wayland connection: a dispatching call serves every

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,6 +28,12 @@
 #include "shell/saver_stats.h"
 
 namespace {
+
+std::string HexId(xcb_window_t window) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", window);
+  return text;
+}
 
 // Shows the match's surface in the host window: at its own size when the window
 // is large enough, otherwise shrunk as a whole, keeping its proportions;
@@ -95,23 +102,29 @@ void RunHostedSaver(const HostRequest& request) {
   // Made right after the parts it shows; no event is served before then.
   std::optional<HostedView> view;
   bool exposed = false;
+  bool resized = false;
   X11Events events(*connection, [&](const xcb_generic_event_t& event) {
     switch (host->Handle(event)) {
       case X11HostWindow::Change::None:
         return;
       case X11HostWindow::Change::Resized:
-        view->Resized();
+        resized = true;
         return;
       case X11HostWindow::Change::Exposed:
         exposed = true;
         return;
       case X11HostWindow::Change::Gone:
+        std::fprintf(stderr, "velmoraq: the window %s went away\n", HexId(host->Picture().Window()).c_str());
         EndProgram();
     }
   });
-  // One repaint answers a whole run of exposures.
+  // One repaint answers a whole run of exposures and resizes, at the newest
+  // size: a preview dragged on a slow machine sends resizes faster than the
+  // picture can be drawn for each.
   events.AfterEachDispatch([&] {
-    if (std::exchange(exposed, false)) view->Present(true);
+    const bool wasResized = std::exchange(resized, false);
+    if (std::exchange(exposed, false) && !wasResized) view->Present(true);
+    if (wasResized) view->Resized();
   });
 
   const SurfaceFit fit = FitSurfaceToWindow(host->Width(), host->Height());
@@ -121,11 +134,14 @@ void RunHostedSaver(const HostRequest& request) {
         return std::make_unique<X11EventPump>(stopFlag, events, std::move(beforeDispatch), std::move(drawingCount));
       });
   view.emplace(*host, parts.surface, parts.tracked, parts.stats);
-  TerminationSignals signals([&](int) {
-    parts.stats.ReportEnd();
-    EndProgram();
-  });
-  events.WatchSignals(&signals);
+  // Until now a signal ended the program at once; from here on the frames
+  // shown are reported first.
+  if (TerminationSignals* signals = TerminationSignals::Current()) {
+    signals->Serve([&](int) {
+      parts.stats.ReportEnd();
+      EndProgram();
+    });
+  }
 
   // The host decides when the saver ends; nothing here ever raises the flag.
   parts.PlayWithoutSession([&] { view->Present(true); });

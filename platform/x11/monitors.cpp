@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_replies.h"
 
 MonitorPlan PlanMonitors(const std::vector<Monitor>& monitors, const PixelRect& screen) {
   std::vector<Monitor> shown;
@@ -23,12 +24,12 @@ MonitorPlan PlanMonitors(const std::vector<Monitor>& monitors, const PixelRect& 
 
 MonitorWatch::MonitorWatch(X11Connection& connection) : connection_(connection) {
   xcb_connection_t* c = connection_.Get();
-  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+  const xcb_query_extension_reply_t* randr = AwaitExtension(c, &xcb_randr_id);
   if (randr == nullptr || randr->present == 0) return;
   // The server speaks to a client in the newest version that both know, so the
   // client must say which it knows before it asks for anything.
   const XReply<xcb_randr_query_version_reply_t> version(
-      xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+      AwaitReply<xcb_randr_query_version_reply_t>(c, xcb_randr_query_version(c, 1, 5)));
   if (!version) {
     connection_.EndIfBroken();
     return;
@@ -56,9 +57,9 @@ MonitorPlan MonitorWatch::Query() const {
   const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, connection_.Root());
   XReply<xcb_randr_get_monitors_reply_t> list;
   if (hasMonitors_) {
-    list.reset(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, connection_.Root(), 1), nullptr));
+    list.reset(AwaitReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, connection_.Root(), 1)));
   }
-  const XReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+  const XReply<xcb_get_geometry_reply_t> geometry(AwaitReply<xcb_get_geometry_reply_t>(c, geometryCookie));
   if (!geometry) connection_.EndIfBroken();
   const xcb_screen_t& screen = connection_.Screen();
   const PixelRect screenArea{0, 0, geometry ? geometry->width : screen.width_in_pixels,

@@ -9,16 +9,22 @@
 
 #include "platform/posix/end_program.h"
 #include "platform/posix/screensaver_setting.h"
+#include "platform/posix/termination_signals.h"
 #include "platform/x11/event_pump.h"
 #include "platform/x11/screen_density.h"
 #include "platform/x11/window_owner.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
+#include "platform/x11/x11_replies.h"
 
 namespace {
 
 // Another program may hold the keyboard or pointer for a moment (an open menu).
 constexpr std::chrono::milliseconds kGrabRetry{50};
+// A program that keeps the keyboard longer would get every key while the saver
+// covers the screen, blind: past this the saver gives up, as the X saver
+// daemons do. A menu lets go within a moment.
+constexpr std::chrono::milliseconds kKeyboardPatience{2000};
 
 constexpr std::uint32_t kInputEvents =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
@@ -81,6 +87,8 @@ SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing 
 }
 
 SaverWindow::~SaverWindow() {
+  // Nothing is left to serve a signal with; from here on one ends the program.
+  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve({});
   xcb_connection_t* c = x_.Get();
   picture_.reset();
   for (const Cover& cover : covers_) xcb_destroy_window(c, cover.window);
@@ -91,8 +99,7 @@ SaverWindow::~SaverWindow() {
 
 void SaverWindow::Run() {
   // From here on, a termination request restores the desktop like any other end.
-  signals_.emplace([this](int) { Unload(); });
-  events_.WatchSignals(&*signals_);
+  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve([this](int) { Unload(); });
   parts_.session->Form_Load();
 }
 
@@ -100,8 +107,11 @@ xcb_window_t SaverWindow::MakeWindow(const PixelRect& area) {
   xcb_connection_t* c = x_.Get();
   const xcb_window_t window = xcb_generate_id(c);
   // The server paints the window black wherever it is shown or grows, before
-  // the program gets round to it; the window manager leaves it alone.
-  const std::uint32_t values[] = {x_.Screen().black_pixel, 1, kInputEvents | XCB_EVENT_MASK_EXPOSURE, PointerCursor()};
+  // the program gets round to it; the window manager leaves it alone. Its
+  // structure events tell when another client destroys it.
+  const std::uint32_t values[] = {x_.Screen().black_pixel, 1,
+                                  kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                                  PointerCursor()};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x_.Root(), static_cast<std::int16_t>(area.left),
                     static_cast<std::int16_t>(area.top), static_cast<std::uint16_t>(std::max(area.Width(), 1)),
                     static_cast<std::uint16_t>(std::max(area.Height(), 1)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -128,6 +138,7 @@ void SaverWindow::ShowWindow() {
   FollowMonitors();
   // The window is viewable once the server has carried out the map above, and
   // only a viewable window can take the grabs.
+  keyboardDeadline_ = X11Events::Clock::now() + kKeyboardPatience;
   GrabInput();
 }
 
@@ -222,15 +233,19 @@ void SaverWindow::GrabInput() {
                                XCB_WINDOW_NONE, PointerCursor(), XCB_CURRENT_TIME);
   }
   if (!keyboardGrabbed_) {
-    const XReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(c, keyboard, nullptr));
+    const XReply<xcb_grab_keyboard_reply_t> reply(AwaitReply<xcb_grab_keyboard_reply_t>(c, keyboard));
     if (!reply) x_.EndIfBroken();
     keyboardGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
   if (!pointerGrabbed_) {
-    const XReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(c, pointer, nullptr));
+    const XReply<xcb_grab_pointer_reply_t> reply(AwaitReply<xcb_grab_pointer_reply_t>(c, pointer));
     if (!reply) x_.EndIfBroken();
     pointerGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
+  if (!keyboardGrabbed_ && X11Events::Clock::now() >= keyboardDeadline_) {
+    EndWithMessage("another program holds the keyboard: the saver cannot take it, so it does not cover the screen", 1);
+  }
+  // Without the pointer the saver still ends on a key: it goes on trying.
   if (!keyboardGrabbed_ || !pointerGrabbed_) {
     events_.SetTimer(X11Events::Clock::now() + kGrabRetry, [this] { GrabInput(); });
   }
@@ -283,6 +298,16 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
       if (expose.window == window_) ShowArea({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+      return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      // Another client destroyed one of our windows (a cover the saver drops
+      // itself is no longer listed): the window system closing the window.
+      const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+      if (gone == window_ ||
+          std::any_of(covers_.begin(), covers_.end(), [gone](const Cover& c) { return c.window == gone; })) {
+        Unload();
+      }
       return;
     }
     default:

@@ -4,11 +4,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "display/glyph_source.h"
-#include "platform/posix/termination_signals.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/x11_events.h"
 #include "shell/saver_desktop.h"
@@ -22,7 +20,10 @@ class X11Picture;
 // monitor. The keyboard and the pointer are grabbed for the saver window, so key
 // presses, clicks and motions anywhere go to the session's handlers, motions in
 // the saver window's coordinates. Monitors plugged in, taken away or resized
-// are followed: the windows at once, the picture from the next game on.
+// are followed: the windows at once, the picture from the next game on. A
+// window that another client destroys closes the saver, as a key does; a
+// keyboard that another program keeps for seconds ends it with one line and
+// status 1, since keys would reach that program under a blind screen.
 class SaverWindow final : public SaverDesktop {
  public:
   SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
@@ -63,7 +64,6 @@ class SaverWindow final : public SaverDesktop {
   double scale_;
   X11Events events_;
   SaverParts parts_;
-  std::optional<TerminationSignals> signals_;
   xcb_window_t window_ = XCB_WINDOW_NONE;
   std::unique_ptr<X11Picture> picture_;
   std::vector<Cover> covers_;
@@ -72,4 +72,6 @@ class SaverWindow final : public SaverDesktop {
   bool keyboardGrabbed_ = false;
   bool pointerGrabbed_ = false;
   bool monitorsChanged_ = false;
+  // Until then the keyboard grab is tried again; past it the saver gives up.
+  X11Events::Clock::time_point keyboardDeadline_{};
 };

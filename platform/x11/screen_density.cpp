@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/x11/x11_replies.h"
+
 namespace {
 
 constexpr double kBaseDpi = 96.0;
@@ -48,7 +50,7 @@ double ScreenScale(xcb_connection_t* connection, xcb_window_t root) {
   // of it, in one reply.
   constexpr std::uint32_t kAllOfIt = 100'000'000;
   xcb_generic_error_t* error = nullptr;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+  auto* reply = AwaitReply<xcb_get_property_reply_t>(
       connection,
       xcb_get_property(connection, 0, root, XCB_ATOM_RESOURCE_MANAGER, XCB_GET_PROPERTY_TYPE_ANY, 0, kAllOfIt), &error);
   double scale = 1.0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/posix/end_program.h"
+#include "platform/x11/x11_replies.h"
 
 namespace {
 
@@ -60,11 +61,14 @@ std::unique_ptr<X11Connection> X11Connection::Open(std::string& error) {
   return connection;
 }
 
-X11Connection::~X11Connection() { xcb_disconnect(connection_); }
+X11Connection::~X11Connection() {
+  DropHeldEvents(connection_);
+  xcb_disconnect(connection_);
+}
 
 xcb_atom_t X11Connection::Atom(const char* name) const {
-  const XReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+  const XReply<xcb_intern_atom_reply_t> reply(AwaitReply<xcb_intern_atom_reply_t>(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name)));
   if (!reply) {
     EndIfBroken();
     return XCB_ATOM_NONE;

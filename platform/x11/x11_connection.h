@@ -33,7 +33,8 @@ class X11Connection {
   int Fd() const { return xcb_get_file_descriptor(connection_); }
 
   // The atom of that name, made when the server has none yet; XCB_ATOM_NONE
-  // when the server does not answer. Asks the server and waits.
+  // when the server does not answer. Asks the server and waits (see
+  // AwaitReply, the one way the program waits for an answer).
   xcb_atom_t Atom(const char* name) const;
 
   // A request whose reply came back null either failed on its own or found the

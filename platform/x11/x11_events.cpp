@@ -10,6 +10,7 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/wait_for_input.h"
 #include "platform/x11/x11_connection.h"
+#include "platform/x11/x11_replies.h"
 
 namespace {
 
@@ -41,10 +42,20 @@ void X11Events::Handle(xcb_generic_event_t* event) {
   std::free(event);
 }
 
+void X11Events::ServeSignals() const {
+  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Drain();
+}
+
 void X11Events::DispatchPending() {
-  if (signals_ != nullptr) signals_->Drain();
+  ServeSignals();
   // Reads what the socket holds as well as what replies queued on the way.
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Get())) Handle(event);
+  // Another client can send events as fast as they are handled (a host window
+  // dragged to new sizes): a signal is looked for after each one, never only
+  // once the queue is empty.
+  while (xcb_generic_event_t* event = NextEvent(connection_.Get())) {
+    Handle(event);
+    ServeSignals();
+  }
   // No event may also mean that the connection has just broken.
   connection_.EndIfBroken();
   if (timerAt_ && Clock::now() >= *timerAt_) {
@@ -57,9 +68,9 @@ void X11Events::DispatchPending() {
 }
 
 void X11Events::Wait(std::optional<std::chrono::nanoseconds> most) {
-  // A handler that waited for a reply may have left events in xcb's queue,
+  // A handler that waited for a reply may have left events read already,
   // where the socket no longer shows them.
-  if (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Get())) {
+  if (xcb_generic_event_t* event = NextQueuedEvent(connection_.Get())) {
     Handle(event);
     DispatchPending();
     return;
@@ -70,6 +81,6 @@ void X11Events::Wait(std::optional<std::chrono::nanoseconds> most) {
   }
   // Anything the handlers asked of the server goes out before we sleep.
   xcb_flush(connection_.Get());
-  WaitForInput(connection_.Fd(), POLLIN, signals_, most);
+  WaitForInput(connection_.Fd(), POLLIN, TerminationSignals::Current(), most);
   DispatchPending();
 }

@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 
-class TerminationSignals;
 class X11Connection;
 
 // Everything the program waits on while its windows are up: the events of the
-// X connection, the pipe of the termination signals, and one timer. Handlers
-// run only inside DispatchPending and Wait, on the calling thread. A connection
-// that breaks ends the program there, with one line and status 1.
+// X connection, the pipe of the termination signals (see TerminationSignals),
+// and one timer. Handlers run only inside DispatchPending and Wait, on the
+// calling thread; a signal is served before, between and after the events.
+// A connection that breaks ends the program there, with one line and status 1.
 class X11Events {
  public:
   using Clock = std::chrono::steady_clock;
@@ -21,8 +21,6 @@ class X11Events {
   // The handler sees every event and every error the server sends.
   X11Events(X11Connection& connection, Handler handler);
 
-  // From now on a termination signal is served like an event; null stops that.
-  void WatchSignals(TerminationSignals* signals) { signals_ = signals; }
   // `due` runs once, from the first dispatch at or after `when`; replaces the
   // timer set before.
   void SetTimer(Clock::time_point when, std::function<void()> due);
@@ -38,10 +36,10 @@ class X11Events {
 
  private:
   void Handle(xcb_generic_event_t* event);
+  void ServeSignals() const;
 
   X11Connection& connection_;
   Handler handler_;
-  TerminationSignals* signals_ = nullptr;
   std::optional<Clock::time_point> timerAt_;
   std::function<void()> timerDue_;
   std::function<void()> after_;

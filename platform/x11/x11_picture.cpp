@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "display/pixel_surface.h"
+#include "platform/x11/x11_replies.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ bool OffersSharedMemory(xcb_connection_t* c) {
       peer.ss_family != AF_UNIX) {
     return false;
   }
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+  const xcb_query_extension_reply_t* extension = AwaitExtension(c, &xcb_shm_id);
   return extension != nullptr && extension->present != 0;
 }
 
@@ -150,9 +151,10 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
   const xcb_setup_t* setup = xcb_get_setup(c);
   // The attributes answer only for a window: a pixmap or a stale id fails here.
   Reply<xcb_get_window_attributes_reply_t> attributes;
-  attributes.value = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &attributes.error);
+  attributes.value =
+      AwaitReply<xcb_get_window_attributes_reply_t>(c, xcb_get_window_attributes(c, window), &attributes.error);
   Reply<xcb_get_geometry_reply_t> geometry;
-  geometry.value = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), &geometry.error);
+  geometry.value = AwaitReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, window), &geometry.error);
   if (attributes.value == nullptr || geometry.value == nullptr) {
     error = "no window " + Hex(window) + " on this display";
     return nullptr;
@@ -329,9 +331,15 @@ bool X11Picture::Settle() {
   if (!putPending_) return true;
   putPending_ = false;
   Reply<xcb_get_input_focus_reply_t> fence;
-  fence.value = xcb_get_input_focus_reply(connection_, fence_, &fence.error);
+  fence.value = AwaitReply<xcb_get_input_focus_reply_t>(connection_, fence_, &fence.error);
   xcb_generic_error_t* failure = xcb_request_check(connection_, put_);
   if (failure == nullptr) return true;
+  // A window that went away takes no picture by any way; its owner learns of
+  // that from the events, and shared memory is not to blame.
+  if (failure->error_code == XCB_DRAWABLE || failure->error_code == XCB_WINDOW) {
+    std::free(failure);
+    return true;
+  }
   StopSharing("the X server refused a picture from shared memory (error " + std::to_string(failure->error_code) + ")");
   std::free(failure);
   return false;
@@ -357,7 +365,7 @@ bool X11Picture::Reserve(std::size_t bytes) {
   }
   const xcb_shm_seg_t segment = xcb_generate_id(connection_);
   xcb_generic_error_t* failure =
-      xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, static_cast<std::uint32_t>(id), 1));
+      AwaitCheck(connection_, xcb_shm_attach_checked(connection_, segment, static_cast<std::uint32_t>(id), 1));
   // Removed as soon as the server holds it: the system frees it once both of us
   // have let go, however this process ends, and nothing is left behind.
   shmctl(id, IPC_RMID, nullptr);

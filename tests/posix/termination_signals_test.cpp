@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -90,7 +92,8 @@ TEST(TerminationSignals, RelaysWhatWasNotIgnoredAndRestoresEachEarlierAction) {
 }
 
 // Signals that come before the loop looks are served once, with the last of
-// them; a look that finds nothing calls nothing.
+// them; a look that finds nothing calls nothing. A signal served by a call that
+// goes on leaves no watchdog behind to end the process later.
 TEST(TerminationSignals, ServesWhatCameSinceTheLastLookOnce) {
   std::vector<int> received;
   TerminationSignals relay([&](int s) { received.push_back(s); });
@@ -101,6 +104,45 @@ TEST(TerminationSignals, ServesWhatCameSinceTheLastLookOnce) {
   relay.Drain();
   relay.Drain();
   EXPECT_EQ(received, std::vector<int>{SIGTERM});
+  usleep(static_cast<useconds_t>(TerminationSignals::kServeLimitNs / 1000 * 3 / 2));
+}
+
+// How a signal ends a process that nothing serves it in: at once, whatever
+// the launcher blocked, or by the watchdog when the loop never looks. Each
+// case runs in a child, which must end with status 0 and never reach the end.
+TEST(TerminationSignalsDeathTest, EndWithStatusZeroWhenNothingServesThem) {
+  const sigset_t terminations = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    return set;
+  }();
+  EXPECT_EXIT(
+      {
+        TerminationSignals relay;
+        std::raise(SIGTERM);
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "")
+      << "before a call is served, the handler itself ends the process";
+  EXPECT_EXIT(
+      {
+        sigprocmask(SIG_BLOCK, &terminations, nullptr);
+        std::raise(SIGTERM);
+        TerminationSignals relay;
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "")
+      << "a signal the launcher left blocked and pending ends the process as the relay starts";
+  EXPECT_EXIT(
+      {
+        TerminationSignals relay;
+        relay.Serve([](int) { std::exit(3); });
+        std::raise(SIGTERM);
+        for (;;) pause();
+      },
+      testing::ExitedWithCode(0), "")
+      << "a loop stuck where it never drains the pipe is ended by the watchdog";
 }
 
 }  // namespace

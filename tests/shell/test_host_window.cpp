@@ -1,8 +1,13 @@
 // Stands in for a screen-saver preview pane (xscreensaver-settings shows one of
 // about 300x200): a plain black top-level window at (0,0) whose id the hosted
 // program is given. Prints the id once the window is mapped, then stays until a
-// termination signal, or until the X server goes away.
-// Usage: velmoraq-test-host WIDTHxHEIGHT
+// termination signal, or until the X server goes away. Two ways to be a rough
+// neighbour on the way:
+// --resize-storm  resizes the window every 2 ms, between its size and 40
+//                 pixels more each way, as a preview dragged on a slow machine;
+// --grab-keyboard holds the keyboard grab (on its window) from before the id
+//                 is printed, as a program that keeps it would.
+// Usage: velmoraq-test-host WIDTHxHEIGHT [--resize-storm | --grab-keyboard]
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -64,11 +69,16 @@ bool WaitUntilMapped(xcb_connection_t* connection, xcb_window_t window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Size> size = argc == 2 ? ParseSize(argv[1]) : std::nullopt;
-  if (!size) {
-    std::fprintf(stderr, "usage: velmoraq-test-host WIDTHxHEIGHT (each 1 to 32767)\n");
+  const std::optional<Size> parsed = argc == 2 || argc == 3 ? ParseSize(argv[1]) : std::nullopt;
+  const std::string_view mode = argc == 3 ? argv[2] : "";
+  const bool storm = mode == "--resize-storm";
+  const bool grab = mode == "--grab-keyboard";
+  if (!parsed || (argc == 3 && !storm && !grab)) {
+    std::fprintf(stderr,
+                 "usage: velmoraq-test-host WIDTHxHEIGHT (each 1 to 32767) [--resize-storm | --grab-keyboard]\n");
     return 2;
   }
+  const Size size = *parsed;
 
   // Blocked before anything else, so a SIGTERM sent as soon as the id is out
   // still ends the process through the signalfd, with status 0.
@@ -99,7 +109,7 @@ int main(int argc, char** argv) {
 
   const xcb_window_t window = xcb_generate_id(connection.get());
   const std::uint32_t values[] = {screen->black_pixel, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-  xcb_create_window(connection.get(), XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, size->width, size->height, 0,
+  xcb_create_window(connection.get(), XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, size.width, size.height, 0,
                     XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
   constexpr std::string_view kTitle = "velmoraq-test-host";
   xcb_change_property(connection.get(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
@@ -110,14 +120,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmoraq-test-host: lost the display before the window was mapped\n");
     return 1;
   }
+  if (grab) {
+    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
+        connection.get(),
+        xcb_grab_keyboard(connection.get(), 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool grabbed = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (!grabbed) {
+      std::fprintf(stderr, "velmoraq-test-host: could not grab the keyboard\n");
+      return 1;
+    }
+  }
   std::printf("%u\n", window);
   std::fflush(stdout);
 
   // Events are read and dropped so the connection's queue stays small; a hung-up
   // connection means the server is gone and there is nothing left to host.
   pollfd waits[] = {{signals, POLLIN, 0}, {xcb_get_file_descriptor(connection.get()), POLLIN, 0}};
-  for (;;) {
-    if (poll(waits, 2, -1) < 0) continue;
+  for (std::uint16_t step = 0;; step = static_cast<std::uint16_t>((step + 1) % 41)) {
+    if (storm) {
+      const std::uint32_t sides[] = {static_cast<std::uint32_t>(size.width + step),
+                                     static_cast<std::uint32_t>(size.height + step)};
+      xcb_configure_window(connection.get(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, sides);
+      xcb_flush(connection.get());
+    }
+    if (poll(waits, 2, storm ? 2 : -1) < 0) continue;
     if (waits[0].revents != 0) return 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection.get())) std::free(event);
     if (xcb_connection_has_error(connection.get()) != 0) return 1;

@@ -29,6 +29,7 @@
 #include "display/glyph_source.h"
 #include "display/pixel_surface.h"
 #include "platform/x11/screen_density.h"
+#include "platform/x11/x11_replies.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ class X11Test : public testing::Test {
     ASSERT_NE(c_, nullptr);
   }
   void TearDown() override {
-    if (c_ != nullptr) xcb_disconnect(c_);
+    if (c_ == nullptr) return;
+    DropHeldEvents(c_);
+    xcb_disconnect(c_);
   }
 
   static xcb_connection_t* Connect(const std::string& display) {
@@ -283,7 +286,9 @@ class X11Test : public testing::Test {
   // Errors of requests nobody checked arrive as events; ours must cause none.
   static void ExpectNoErrors(xcb_connection_t* c) {
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+    // Through the program's own way in: events read while it awaited a reply
+    // are held there.
+    while (xcb_generic_event_t* event = NextEvent(c)) {
       if (event->response_type == 0) {
         const auto* error = reinterpret_cast<xcb_generic_error_t*>(event);
         ADD_FAILURE() << "X error " << int(error->error_code) << " from request " << int(error->major_code) << "."
@@ -548,6 +553,7 @@ TEST_F(X11Test, APictureOverTcpGoesInStrips) {
   expected.ExpectEqual(ReadWindow(remote, window, 40, 30), "over TCP");
   picture.reset();
   ExpectNoErrors(remote);
+  DropHeldEvents(remote);
   xcb_disconnect(remote);
 }
 

@@ -1,0 +1,110 @@
+#include "platform/x11/x11_replies.h"
+
+#include <poll.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/posix/termination_signals.h"
+#include "platform/posix/wait_for_input.h"
+
+namespace {
+
+struct Held {
+  xcb_connection_t* connection;
+  std::deque<xcb_generic_event_t*> events;
+};
+
+// One entry per connection that has had events held; the program has one.
+std::vector<Held>& AllHeld() {
+  static std::vector<Held> held;
+  return held;
+}
+
+std::deque<xcb_generic_event_t*>* HeldFor(xcb_connection_t* connection) {
+  std::vector<Held>& all = AllHeld();
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Held& h) { return h.connection == connection; });
+  return it != all.end() ? &it->events : nullptr;
+}
+
+void Hold(xcb_connection_t* connection, xcb_generic_event_t* event) {
+  if (std::deque<xcb_generic_event_t*>* events = HeldFor(connection)) {
+    events->push_back(event);
+    return;
+  }
+  AllHeld().push_back({connection, {event}});
+}
+
+xcb_generic_event_t* TakeHeld(xcb_connection_t* connection) {
+  std::deque<xcb_generic_event_t*>* events = HeldFor(connection);
+  if (events == nullptr || events->empty()) return nullptr;
+  xcb_generic_event_t* event = events->front();
+  events->pop_front();
+  return event;
+}
+
+// Sleeps until the server sends something, serving a termination signal that
+// comes meanwhile.
+void AwaitInput(xcb_connection_t* connection) {
+  TerminationSignals* signals = TerminationSignals::Current();
+  WaitForInput(xcb_get_file_descriptor(connection), POLLIN, signals, std::nullopt);
+  if (signals != nullptr) signals->Drain();
+}
+
+}  // namespace
+
+void* AwaitReply(xcb_connection_t* connection, unsigned int sequence, xcb_generic_error_t** error) {
+  if (error != nullptr) *error = nullptr;
+  // The request may still sit in xcb's buffer, where no answer can come to it.
+  xcb_flush(connection);
+  for (;;) {
+    void* reply = nullptr;
+    // A broken connection counts as answered, with nothing.
+    if (xcb_poll_for_reply(connection, sequence, &reply, error) != 0) return reply;
+    // Reading the socket is what brings the reply in; events read on the way
+    // are kept for the event loop.
+    if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      Hold(connection, event);
+      continue;
+    }
+    if (xcb_poll_for_reply(connection, sequence, &reply, error) != 0) return reply;
+    AwaitInput(connection);
+  }
+}
+
+xcb_generic_error_t* AwaitCheck(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+  // Once the answer to a later request is in, xcb knows the outcome of this
+  // one and checks it without asking the server.
+  std::free(AwaitReply<xcb_get_input_focus_reply_t>(connection, xcb_get_input_focus(connection)));
+  return xcb_request_check(connection, cookie);
+}
+
+const xcb_query_extension_reply_t* AwaitExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
+  // The same: asked, then fenced, so that xcb finds the answer already read.
+  xcb_prefetch_extension_data(connection, extension);
+  std::free(AwaitReply<xcb_get_input_focus_reply_t>(connection, xcb_get_input_focus(connection)));
+  if (xcb_connection_has_error(connection) != 0) return nullptr;
+  return xcb_get_extension_data(connection, extension);
+}
+
+xcb_generic_event_t* NextEvent(xcb_connection_t* connection) {
+  if (xcb_generic_event_t* event = TakeHeld(connection)) return event;
+  return xcb_poll_for_event(connection);
+}
+
+xcb_generic_event_t* NextQueuedEvent(xcb_connection_t* connection) {
+  if (xcb_generic_event_t* event = TakeHeld(connection)) return event;
+  return xcb_poll_for_queued_event(connection);
+}
+
+void DropHeldEvents(xcb_connection_t* connection) {
+  std::vector<Held>& all = AllHeld();
+  const auto it = std::find_if(all.begin(), all.end(), [&](const Held& h) { return h.connection == connection; });
+  if (it == all.end()) return;
+  for (xcb_generic_event_t* event : it->events) std::free(event);
+  all.erase(it);
+}
