@@ -84,7 +84,7 @@ bool AllocateGreyRamp(xcb_connection_t* c, xcb_colormap_t colormap, PixelFormat&
   std::array<std::optional<std::uint32_t>, 256> pixels;
   for (std::size_t v = 0; v < cookies.size(); ++v) {
     Reply<xcb_alloc_color_reply_t> cell;
-    cell.value = xcb_alloc_color_reply(c, cookies[v], &cell.error);
+    cell.value = AwaitReply<xcb_alloc_color_reply_t>(c, cookies[v], &cell.error);
     if (cell.value != nullptr) pixels[v] = cell.value->pixel;
   }
   return format.UseColormapCells(pixels);
@@ -105,7 +105,7 @@ std::optional<PixelFormat> AllocatePalette(xcb_connection_t* c, xcb_colormap_t c
   std::vector<PixelFormat::PaletteColour> allocated;
   for (std::size_t i = 0; i < cookies.size(); ++i) {
     Reply<xcb_alloc_color_reply_t> cell;
-    cell.value = xcb_alloc_color_reply(c, cookies[i], &cell.error);
+    cell.value = AwaitReply<xcb_alloc_color_reply_t>(c, cookies[i], &cell.error);
     if (cell.value != nullptr) allocated.push_back({palette[i], cell.value->pixel});
   }
   return PixelFormat::FromPalette(std::move(allocated), pixmapFormat.bits_per_pixel, order);
@@ -332,7 +332,7 @@ bool X11Picture::Settle() {
   putPending_ = false;
   Reply<xcb_get_input_focus_reply_t> fence;
   fence.value = AwaitReply<xcb_get_input_focus_reply_t>(connection_, fence_, &fence.error);
-  xcb_generic_error_t* failure = xcb_request_check(connection_, put_);
+  xcb_generic_error_t* failure = AwaitCheck(connection_, put_);
   if (failure == nullptr) return true;
   // A window that went away takes no picture by any way; its owner learns of
   // that from the events, and shared memory is not to blame.
