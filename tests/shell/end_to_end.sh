@@ -93,6 +93,23 @@ start=$(now_ms)
 kill -TERM "$saver_pid"
 expect_end "SIGTERM" "$start"
 
+# At Xft.dpi 192 this 1024x768 screen is 512x384 pixels of 96 dpi, too small
+# for the 700x550 picture, which would lose its top to an origin above the
+# screen; the saver lowers the density until the picture fits, so the origin
+# stands at the top and the header's dot at the origin is on row 0.
+echo "Xft.dpi: 192" | xrdb -merge
+start_saver || fail "the saver drew no frame at Xft.dpi 192"
+sleep 1
+import -window root "$work/dense.png"
+xrdb -remove
+top=$(convert "$work/dense.png" -crop 1024x1+0+0 +repage -depth 8 txt:- | awk -F'[(),]+' '
+  NR > 1 && $3 == 255 && $4 == 255 && $5 >= 100 && $5 <= 254 { n++ } END { print n + 0 }')
+echo "Xft.dpi 192: $top pixels in the game colour on the top row"
+[ "$top" -ge 1 ] || fail "at Xft.dpi 192 the picture's top is above the screen (nothing on the top row)"
+start=$(now_ms)
+xdotool key a
+expect_end "key at Xft.dpi 192" "$start"
+
 # "/P" ends at once and never opens the display.
 status=0
 env -u DISPLAY timeout "$patience_s" "$saver" /p 1234 || status=$?
