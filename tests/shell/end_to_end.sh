@@ -95,17 +95,25 @@ expect_end "SIGTERM" "$start"
 
 # At Xft.dpi 192 this 1024x768 screen is 512x384 pixels of 96 dpi, too small
 # for the 700x550 picture, which would lose its top to an origin above the
-# screen; the saver lowers the density until the picture fits, so the origin
-# stands at the top and the header's dot at the origin is on row 0.
+# screen. The saver lowers the density to the largest that fits, 768/550, so
+# the histogram's light cyan axis, 441 pixels long at 350 below the origin,
+# shows about 616 device pixels long on row 489: the origin on the top row.
 echo "Xft.dpi: 192" | xrdb -merge
 start_saver || fail "the saver drew no frame at Xft.dpi 192"
 sleep 1
 import -window root "$work/dense.png"
 xrdb -remove
-top=$(convert "$work/dense.png" -crop 1024x1+0+0 +repage -depth 8 txt:- | awk -F'[(),]+' '
-  NR > 1 && $3 == 255 && $4 == 255 && $5 >= 100 && $5 <= 254 { n++ } END { print n + 0 }')
-echo "Xft.dpi 192: $top pixels in the game colour on the top row"
-[ "$top" -ge 1 ] || fail "at Xft.dpi 192 the picture's top is above the screen (nothing on the top row)"
+read -r axis_row axis_length < <(convert "$work/dense.png" -depth 8 txt:- | awk -F'[(),:]+' '
+  NR > 1 && $4 == 0 && $5 == 255 && $6 == 255 {
+    y = $2 + 0; x = $1 + 0
+    if (!(y in first) || x < first[y]) first[y] = x
+    if (x > last[y]) last[y] = x
+    count[y]++ }
+  END { best = -1; for (y in count) if (best < 0 || count[y] > count[best]) best = y
+        print best, (best < 0 ? 0 : last[best] - first[best] + 1) }')
+echo "Xft.dpi 192: the histogram axis on row $axis_row, $axis_length pixels long"
+[ "$axis_row" -ge 487 ] && [ "$axis_row" -le 491 ] && [ "$axis_length" -ge 612 ] && [ "$axis_length" -le 620 ] ||
+  fail "at Xft.dpi 192 the picture is not at the largest density that fits, with its origin on the top row"
 start=$(now_ms)
 xdotool key a
 expect_end "key at Xft.dpi 192" "$start"
