@@ -93,6 +93,31 @@ start=$(now_ms)
 kill -TERM "$saver_pid"
 expect_end "SIGTERM" "$start"
 
+# At Xft.dpi 192 this 1024x768 screen is 512x384 pixels of 96 dpi, too small
+# for the 700x550 picture, which would lose its top to an origin above the
+# screen. The saver lowers the density to the largest that fits, 768/550, so
+# the histogram's light cyan axis, 441 pixels long at 350 below the origin,
+# shows about 616 device pixels long on row 489: the origin on the top row.
+echo "Xft.dpi: 192" | xrdb -merge
+start_saver || fail "the saver drew no frame at Xft.dpi 192"
+sleep 1
+import -window root "$work/dense.png"
+xrdb -remove
+read -r axis_row axis_length < <(convert "$work/dense.png" -depth 8 txt:- | awk -F'[(),:]+' '
+  NR > 1 && $4 == 0 && $5 == 255 && $6 == 255 {
+    y = $2 + 0; x = $1 + 0
+    if (!(y in first) || x < first[y]) first[y] = x
+    if (x > last[y]) last[y] = x
+    count[y]++ }
+  END { best = -1; for (y in count) if (best < 0 || count[y] > count[best]) best = y
+        print best, (best < 0 ? 0 : last[best] - first[best] + 1) }')
+echo "Xft.dpi 192: the histogram axis on row $axis_row, $axis_length pixels long"
+[ "$axis_row" -ge 487 ] && [ "$axis_row" -le 491 ] && [ "$axis_length" -ge 612 ] && [ "$axis_length" -le 620 ] ||
+  fail "at Xft.dpi 192 the picture is not at the largest density that fits, with its origin on the top row"
+start=$(now_ms)
+xdotool key a
+expect_end "key at Xft.dpi 192" "$start"
+
 # "/P" ends at once and never opens the display.
 status=0
 env -u DISPLAY timeout "$patience_s" "$saver" /p 1234 || status=$?
