@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/posix/end_program.h"
+#include "shell/shown_text.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -22,6 +25,30 @@ constexpr std::uint32_t kOutputVersion = 3;      // scale and done, release
 constexpr std::uint32_t kLayerShellVersion = 4;
 constexpr std::uint32_t kWmBaseVersion = 2;
 constexpr std::uint32_t kXdgOutputVersion = 3;
+
+// What libwayland logged while the connection was being made; null at other
+// times.
+std::string* connectionLog = nullptr;
+
+// libwayland writes lines of its own to stderr ("error: XDG_RUNTIME_DIR is
+// invalid or not set in the environment."), beside the program's. Its messages
+// go into the program's line instead: while connecting, into the reason the
+// connection failed; later, as a line with the program's name. They may quote
+// WAYLAND_DISPLAY, whatever it holds, so they are cut and made harmless.
+__attribute__((format(printf, 1, 0))) void LogFromLibwayland(const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string_view message(text);
+  if (message.starts_with("error: ")) message.remove_prefix(std::string_view("error: ").size());
+  while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.remove_suffix(1);
+  constexpr std::size_t kLongestShown = 160;
+  std::string shown = ShownText(message, kLongestShown);
+  if (connectionLog != nullptr) {
+    *connectionLog = std::move(shown);
+    return;
+  }
+  std::fprintf(stderr, "velmoraq: libwayland: %s\n", shown.c_str());
+}
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -103,11 +130,14 @@ const xdg_wm_base_listener kWmBaseListener{
 }  // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
+  wl_log_set_handler_client(LogFromLibwayland);
+  std::string logged;
+  connectionLog = &logged;
   wl_display* display = wl_display_connect(nullptr);
+  const int failure = errno;
+  connectionLog = nullptr;
   if (display == nullptr) {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    error = std::string("cannot reach the Wayland compositor \"") + (name != nullptr ? name : "") +
-            "\": " + std::strerror(errno);
+    error = logged.empty() ? std::strerror(failure) : logged;
     return nullptr;
   }
   std::unique_ptr<WaylandConnection> connection(new WaylandConnection);
@@ -117,7 +147,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
   // The first answer lists the globals; the second, what the outputs and seats
   // bound in the first say about themselves.
   if (wl_display_roundtrip(display) < 0 || wl_display_roundtrip(display) < 0) {
-    error = "the Wayland compositor broke the connection as it started";
+    error = "it broke the connection as it started";
     return nullptr;
   }
   return connection;

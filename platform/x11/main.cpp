@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/standard_streams.h"
 #include "platform/wayland/display_choice.h"
 #include "platform/wayland/wayland_start.h"
 #include "platform/x11/desktop_start.h"
@@ -13,6 +14,7 @@
 // The Linux program: hosted inside an X saver daemon's window, or on its own
 // on Wayland or X11 (see ChooseDisplay).
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   const HostRequest host = ReadHostRequest(args, std::getenv("XSCREENSAVER_WINDOW"));
   if (host.kind == HostRequest::Kind::Invalid) {
