@@ -10,5 +10,10 @@ std::string ShownText(std::string_view text, std::size_t longest) {
 
 std::string Quoted(std::string_view text) {
   constexpr std::size_t kShown = 40;
-  return "\"" + ShownText(text, kShown) + "\"";
+  // Appended, not "\"" + ShownText(...): GCC 12 at -O3 warns (-Wrestrict)
+  // about a copy of its own making in inserting before a temporary string.
+  std::string quoted = "\"";
+  quoted += ShownText(text, kShown);
+  quoted += '"';
+  return quoted;
 }
