@@ -6,22 +6,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
 
 TEST(MakeMemoryFile, ZeroBytesOfTheSizeInMemoryOnly) {
+  constexpr std::size_t kBytes = 3 * 4096 + 5;
   std::string error;
-  const int fd = MakeMemoryFile("velmoraq-test", 3 * 4096 + 5, error);
+  const int fd = MakeMemoryFile("velmoraq-test", kBytes, error);
   ASSERT_GE(fd, 0) << error;
   struct stat status {};
   ASSERT_EQ(fstat(fd, &status), 0);
-  EXPECT_EQ(status.st_size, 3 * 4096 + 5);
+  EXPECT_EQ(static_cast<std::size_t>(status.st_size), kBytes);
   char target[256] = {};
   ASSERT_GT(readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1), 0);
   EXPECT_EQ(std::string(target).rfind("/memfd:velmoraq-test", 0), 0U) << target;
   unsigned char byte = 0xFF;
-  EXPECT_EQ(pread(fd, &byte, 1, 3 * 4096), 1);
+  EXPECT_EQ(pread(fd, &byte, 1, static_cast<off_t>(kBytes - 1)), 1);
   EXPECT_EQ(byte, 0);
   close(fd);
 }
@@ -34,7 +36,7 @@ TEST(MakeMemoryFile, AFileSizeLimitGivesAReasonNotASignal) {
     std::size_t bytes;
     bool made;
   };
-  constexpr rlim_t kLimit = 100 * 1024;
+  constexpr rlim_t kLimit = rlim_t{100} * 1024;
   constexpr Case kCases[] = {{kLimit, true}, {kLimit + 1, false}, {std::size_t{8} << 20, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::to_string(c.bytes) + " bytes under a limit of " + std::to_string(kLimit));
