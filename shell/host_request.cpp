@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "shell/shown_text.h"
+
 namespace {
 
 constexpr std::uint32_t kLargestResourceId = 0x1FFF'FFFF;
@@ -25,16 +27,6 @@ bool IsWindowIdSwitch(std::string_view arg, std::string_view& attached, bool& ha
 }
 
 HostRequest Invalid(std::string message) { return {HostRequest::Kind::Invalid, 0, std::move(message)}; }
-
-std::string Quoted(std::string_view text) {
-  // Enough to recognise what was given without echoing a megabyte of it.
-  constexpr std::size_t kShown = 40;
-  std::string shown(text.substr(0, kShown));
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return "\"" + shown + (text.size() > kShown ? "...\"" : "\"");
-}
 
 }  // namespace
 

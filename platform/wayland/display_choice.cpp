@@ -1,5 +1,7 @@
 #include "platform/wayland/display_choice.h"
 
+#include "shell/shown_text.h"
+
 bool WaylandNamed(const char* waylandDisplay) { return waylandDisplay != nullptr && *waylandDisplay != '\0'; }
 
 DisplayChoice ChooseDisplay(const DisplayFacts& facts, WindowKind window) {
@@ -14,7 +16,8 @@ DisplayChoice ChooseDisplay(const DisplayFacts& facts, WindowKind window) {
 
   constexpr const char* kNoX11 = ", and DISPLAY is not set for X11";
   if (!reached) {
-    return {DisplayKind::None, "cannot reach the Wayland compositor \"" + facts.waylandDisplay + "\"" + kNoX11};
+    const std::string why = facts.whyUnreached.empty() ? "" : ": " + facts.whyUnreached;
+    return {DisplayKind::None, "cannot reach the Wayland compositor " + Quoted(facts.waylandDisplay) + why + kNoX11};
   }
   if (needsXdgShell) {
     return {DisplayKind::None,

@@ -22,7 +22,8 @@ struct DisplayFacts {
   bool compositorReached = false;
   bool offersLayerShell = false;
   bool offersXdgShell = false;
-  bool x11Display = false;  // DISPLAY is set and not empty
+  bool x11Display = false;   // DISPLAY is set and not empty
+  std::string whyUnreached;  // when not reached, and known: one line
 };
 
 struct DisplayChoice {

@@ -8,10 +8,11 @@
 #include <bit>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 #include "display/pixel_surface.h"
+#include "platform/posix/end_program.h"
+#include "platform/posix/memory_file.h"
 
 namespace {
 
@@ -36,16 +37,8 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
     error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large to share";
     return nullptr;
   }
-  const int fd = memfd_create("velmoraq-picture", MFD_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("no shared memory for the picture: ") + std::strerror(errno);
-    return nullptr;
-  }
-  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
-    error = std::string("no shared memory for the picture: ") + std::strerror(errno);
-    close(fd);
-    return nullptr;
-  }
+  const int fd = MakeMemoryFile("velmoraq-picture", bytes, error);
+  if (fd < 0) return nullptr;
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     error = std::string("cannot map the picture's shared memory: ") + std::strerror(errno);
@@ -140,14 +133,9 @@ bool ShmPicture::Attach(wl_surface* surface, const PixelSurface& picture, const 
   if (!buffer) {
     std::string error;
     buffer = ShmBuffer::Create(shm_, area_.Width(), area_.Height(), error);
-    if (!buffer) {
-      if (!reported_) std::fprintf(stderr, "velmoraq: %s; the picture is not shown\n", error.c_str());
-      reported_ = true;
-      // Nothing was drawn into the slot: it is free, and everything is still to show.
-      ring_.Released(update->slot);
-      ring_.Changed({}, true);
-      return false;
-    }
+    // A surface with no picture would cover the screen blind, or leave a
+    // dialog that cannot be seen: the program says so and ends instead.
+    if (!buffer) EndWithMessage(error, 1);
     ShmBuffer* raw = buffer.get();
     buffer->released = [this, raw] { BufferReleased(raw); };
   }

@@ -67,8 +67,8 @@ class ShmPicture {
   // Brings a buffer the compositor does not hold up to date with `picture`,
   // which is black outside `drawn`, and attaches it to the surface with what
   // changed as damage; the commit is the caller's. False when the compositor
-  // holds every buffer (`released` runs once it lets one go) or no buffer
-  // could be made.
+  // holds every buffer (`released` runs once it lets one go). A buffer that
+  // cannot be made ends the program with one line and status 1.
   bool Attach(wl_surface* surface, const PixelSurface& picture, const PixelRect& drawn);
 
   std::function<void()> released;
@@ -83,5 +83,4 @@ class ShmPicture {
   std::array<std::unique_ptr<ShmBuffer>, BufferRing::kSlots> buffers_{};
   // Buffers of an earlier size that the compositor still holds.
   std::vector<std::unique_ptr<ShmBuffer>> retired_;
-  bool reported_ = false;
 };

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/posix/end_program.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/wait_for_input.h"
+#include "shell/shown_text.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
@@ -31,6 +34,30 @@ constexpr std::uint32_t kXdgOutputVersion = 3;
 // long has accepted the connection without serving it (hung, or not a
 // compositor at all) and counts as absent.
 constexpr std::chrono::seconds kFirstAnswerLimit{10};
+
+// What libwayland logged while the connection was being made; null at other
+// times.
+std::string* connectionLog = nullptr;
+
+// libwayland writes lines of its own to stderr ("error: XDG_RUNTIME_DIR is
+// invalid or not set in the environment."), beside the program's. Its messages
+// go into the program's line instead: while connecting, into the reason the
+// connection failed; later, as a line with the program's name. They may quote
+// WAYLAND_DISPLAY, whatever it holds, so they are cut and made harmless.
+__attribute__((format(printf, 1, 0))) void LogFromLibwayland(const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string_view message(text);
+  if (message.starts_with("error: ")) message.remove_prefix(std::string_view("error: ").size());
+  while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.remove_suffix(1);
+  constexpr std::size_t kLongestShown = 160;
+  std::string shown = ShownText(message, kLongestShown);
+  if (connectionLog != nullptr) {
+    *connectionLog = std::move(shown);
+    return;
+  }
+  std::fprintf(stderr, "velmoraq: libwayland: %s\n", shown.c_str());
+}
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -112,11 +139,14 @@ const xdg_wm_base_listener kWmBaseListener{
 }  // namespace
 
 std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
+  wl_log_set_handler_client(LogFromLibwayland);
+  std::string logged;
+  connectionLog = &logged;
   wl_display* display = wl_display_connect(nullptr);
+  const int failure = errno;
+  connectionLog = nullptr;
   if (display == nullptr) {
-    const char* name = std::getenv("WAYLAND_DISPLAY");
-    error = std::string("cannot reach the Wayland compositor \"") + (name != nullptr ? name : "") +
-            "\": " + std::strerror(errno);
+    error = logged.empty() ? std::strerror(failure) : logged;
     return nullptr;
   }
   std::unique_ptr<WaylandConnection> connection(new WaylandConnection);
@@ -131,10 +161,10 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
       case Answer::Came:
         continue;
       case Answer::Late:
-        error = "the Wayland compositor did not answer within " + std::to_string(kFirstAnswerLimit.count()) + " s";
+        error = "it did not answer within " + std::to_string(kFirstAnswerLimit.count()) + " s";
         return nullptr;
       case Answer::Broken:
-        error = "the Wayland compositor broke the connection as it started";
+        error = "it broke the connection as it started";
         return nullptr;
     }
   }

@@ -40,8 +40,9 @@ struct WaylandOutput {
 class WaylandConnection {
  public:
   // The compositor in WAYLAND_DISPLAY, with its globals and outputs described.
-  // Null, with a one-line reason in error, when it cannot be reached or has
-  // not answered within seconds.
+  // Null when it cannot be reached or has not answered within seconds, with the
+  // reason in error: one line that follows "cannot reach the Wayland compositor
+  // NAME: ".
   static std::unique_ptr<WaylandConnection> Open(std::string& error);
   ~WaylandConnection();
   WaylandConnection(const WaylandConnection&) = delete;

@@ -37,9 +37,12 @@ bool WaylandStart::OnWayland(WindowKind window) {
   std::string error;
   std::unique_ptr<WaylandConnection> connection = WaylandConnection::Open(error);
   const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
-  const DisplayFacts facts{waylandDisplay != nullptr ? waylandDisplay : "", connection != nullptr,
-                           connection && connection->OffersLayerShell(), connection && connection->OffersXdgShell(),
-                           WaylandNamed(std::getenv("DISPLAY"))};
+  const DisplayFacts facts{waylandDisplay != nullptr ? waylandDisplay : "",
+                           connection != nullptr,
+                           connection && connection->OffersLayerShell(),
+                           connection && connection->OffersXdgShell(),
+                           WaylandNamed(std::getenv("DISPLAY")),
+                           error};
   const DisplayChoice choice = ChooseDisplay(facts, window);
   switch (choice.kind) {
     case DisplayKind::Wayland:

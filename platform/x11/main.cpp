@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/standard_streams.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/wayland/display_choice.h"
 #include "platform/wayland/wayland_start.h"
@@ -14,6 +15,7 @@
 // The Linux program: hosted inside an X saver daemon's window, or on its own
 // on Wayland or X11 (see ChooseDisplay).
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   // As early as can be, before anything can wait or change the screen: from
   // here on a termination signal is never blocked nor lost (see
   // TerminationSignals). Only reopening closed standard streams may come

@@ -6,20 +6,18 @@
 
 #include "platform/posix/end_program.h"
 #include "platform/x11/x11_replies.h"
+#include "shell/shown_text.h"
 
 namespace {
 
-std::string DisplayName() {
-  const char* display = std::getenv("DISPLAY");
-  return display != nullptr ? display : "";
-}
-
 std::string WhyNoConnection(int error, int screenNumber) {
-  const std::string display = DisplayName();
+  const char* name = std::getenv("DISPLAY");
+  // Whatever the environment holds: cut and made harmless for a terminal.
+  const std::string display = Quoted(name != nullptr ? name : "");
   switch (error) {
     case XCB_CONN_CLOSED_PARSE_ERR:
-      return display.empty() ? "no X display to show on: DISPLAY is not set"
-                             : "DISPLAY names no X display: \"" + display + "\"";
+      return name == nullptr || *name == '\0' ? "no X display to show on: DISPLAY is not set"
+                                              : "DISPLAY names no X display: " + display;
     case XCB_CONN_CLOSED_INVALID_SCREEN:
       return "the X display " + display + " has no screen " + std::to_string(screenNumber);
     case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:

@@ -1,8 +1,10 @@
 #include "platform/x11/x11_picture.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "display/pixel_surface.h"
 #include "platform/x11/x11_replies.h"
+#include "platform/posix/memory_file.h"
 
 namespace {
 
@@ -113,9 +116,10 @@ std::optional<PixelFormat> AllocatePalette(xcb_connection_t* c, xcb_colormap_t c
 
 // A segment id means something only to a server on this machine: a remote one
 // would attach a segment of its own machine's, or none. Only a Unix socket is
-// sure to lead to this machine; a TCP connection, even to a local address, is
-// taken as remote.
-bool OffersSharedMemory(xcb_connection_t* c) {
+// sure to lead to this machine, and only a Unix socket carries a descriptor; a
+// TCP connection, even to a local address, is taken as remote. MIT-SHM takes a
+// memory file's descriptor from version 1.2 on.
+bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   if (getpeername(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
@@ -123,7 +127,13 @@ bool OffersSharedMemory(xcb_connection_t* c) {
     return false;
   }
   const xcb_query_extension_reply_t* extension = AwaitExtension(c, &xcb_shm_id);
-  return extension != nullptr && extension->present != 0;
+  if (extension == nullptr || extension->present == 0) return false;
+  Reply<xcb_shm_query_version_reply_t> version;
+  version.value = AwaitReply<xcb_shm_query_version_reply_t>(c, xcb_shm_query_version(c), &version.error);
+  if (version.value == nullptr) return false;
+  takesMemoryFile =
+      version.value->major_version > 1 || (version.value->major_version == 1 && version.value->minor_version >= 2);
+  return true;
 }
 
 PixelRect Intersection(PixelRect a, PixelRect b) {
@@ -190,7 +200,11 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
   // Black as this window's pixels have it: opaque, should the window have alpha.
   const std::uint32_t values[] = {picture->format_.Pixel(0), 0};
   xcb_create_gc(c, picture->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
-  picture->sharing_ = sharedMemory == SharedMemory::IfOffered && OffersSharedMemory(c);
+  bool takesMemoryFile = false;
+  if (sharedMemory != SharedMemory::Never && OffersSharedMemory(c, takesMemoryFile)) {
+    picture->sharing_ =
+        takesMemoryFile && sharedMemory == SharedMemory::IfOffered ? Sharing::MemoryFile : Sharing::SystemV;
+  }
   return picture;
 }
 
@@ -234,7 +248,7 @@ void X11Picture::Show(const std::uint32_t* pixels, int width, int height, PixelR
     return;
   }
   const auto stride = static_cast<std::size_t>(width);
-  if (!sharing_ || !PutShared(pixels, stride, copied)) PutStrips(pixels, stride, copied);
+  if (!UsesSharedMemory() || !PutShared(pixels, stride, copied)) PutStrips(pixels, stride, copied);
   // The bands above and below what was copied, and those beside it.
   const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
                             {shown.left, copied.bottom, shown.right, shown.bottom},
@@ -351,31 +365,65 @@ bool X11Picture::Reserve(std::size_t bytes) {
   // Grown to the largest band shown so far, in whole pages.
   constexpr std::size_t kPageBytes = 4096;
   const std::size_t size = (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
-  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  return sharing_ == Sharing::MemoryFile ? ReserveMemoryFile(size) : ReserveSystemV(size);
+}
+
+bool X11Picture::ReserveMemoryFile(std::size_t bytes) {
+  std::string error;
+  const int fd = MakeMemoryFile("velmoraq-picture", bytes, error);
+  if (fd < 0) {
+    StopSharing(error);
+    return false;
+  }
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    const int failure = errno;
+    close(fd);
+    StopSharing(std::string("cannot map the picture's memory file (") + std::strerror(failure) + ")");
+    return false;
+  }
+  // xcb closes the descriptor once it has sent it, and the file lives on in
+  // our mapping and the server's: each goes with its process, whenever that
+  // ends, and the file with the last of them.
+  const xcb_shm_seg_t segment = xcb_generate_id(connection_);
+  xcb_generic_error_t* failure = AwaitCheck(connection_, xcb_shm_attach_fd_checked(connection_, segment, fd, 1));
+  if (failure != nullptr) {
+    munmap(memory, bytes);
+    StopSharing("the X server refused the picture's memory file (error " + std::to_string(failure->error_code) + ")");
+    std::free(failure);
+    return false;
+  }
+  segment_ = {segment, static_cast<std::uint8_t*>(memory), bytes, false};
+  return true;
+}
+
+bool X11Picture::ReserveSystemV(std::size_t bytes) {
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) {
     StopSharing(std::string("no shared memory for pictures (") + std::strerror(errno) + ")");
     return false;
   }
   void* memory = shmat(id, nullptr, 0);
+  const int attachFailure = errno;
+  // Marked for removal at once, before the server's answer is awaited: the
+  // system frees it when the last attachment goes, ours or the server's,
+  // however either process ends, so a kill while waiting leaves nothing.
+  // Linux lets the server still attach a segment so marked while ours holds it.
+  shmctl(id, IPC_RMID, nullptr);
   if (reinterpret_cast<std::intptr_t>(memory) == -1) {
-    const int failure = errno;
-    shmctl(id, IPC_RMID, nullptr);
-    StopSharing(std::string("no shared memory for pictures (") + std::strerror(failure) + ")");
+    StopSharing(std::string("no shared memory for pictures (") + std::strerror(attachFailure) + ")");
     return false;
   }
   const xcb_shm_seg_t segment = xcb_generate_id(connection_);
   xcb_generic_error_t* failure =
       AwaitCheck(connection_, xcb_shm_attach_checked(connection_, segment, static_cast<std::uint32_t>(id), 1));
-  // Removed as soon as the server holds it: the system frees it once both of us
-  // have let go, however this process ends, and nothing is left behind.
-  shmctl(id, IPC_RMID, nullptr);
   if (failure != nullptr) {
     shmdt(memory);
     StopSharing("the X server refused a shared memory segment (error " + std::to_string(failure->error_code) + ")");
     std::free(failure);
     return false;
   }
-  segment_ = {segment, static_cast<std::uint8_t*>(memory), size};
+  segment_ = {segment, static_cast<std::uint8_t*>(memory), bytes, true};
   return true;
 }
 
@@ -384,7 +432,7 @@ void X11Picture::StopSharing(const std::string& reason) {
   if (xcb_connection_has_error(connection_) == 0) {
     std::fprintf(stderr, "velmoraq: %s; sending pictures over the connection\n", reason.c_str());
   }
-  sharing_ = false;
+  sharing_ = Sharing::None;
   ReleaseSegment();
 }
 
@@ -393,6 +441,10 @@ void X11Picture::ReleaseSegment() {
   // The server keeps its own mapping until it carries out the detach, which
   // comes after every put before it: letting go of ours at once is safe.
   if (xcb_connection_has_error(connection_) == 0) xcb_shm_detach(connection_, segment_.id);
-  shmdt(segment_.memory);
+  if (segment_.systemV) {
+    shmdt(segment_.memory);
+  } else {
+    munmap(segment_.memory, segment_.bytes);
+  }
   segment_ = {};
 }

@@ -28,11 +28,14 @@ std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb
 // Copies 32-bit 0x00RRGGBB pixels, a PixelSurface's or a picture made from
 // one, into an X window, converted to the window's pixels (see PixelFormat),
 // over a connection that someone else owns: the saver's own window, a dialog,
-// or the host's in hosted mode. When the server runs
-// on this machine and offers MIT-SHM, the pixels go through a shared memory
-// segment, in bands of a quarter megabyte at most, and the server copies them
-// from there; otherwise, or once the server refuses the segment, they go over
-// the connection in PutImage strips. Shared memory adds nothing to the
+// or the host's in hosted mode. When the server runs on this machine and
+// offers MIT-SHM, the pixels go through shared memory, in bands of a quarter
+// megabyte at most, and the server copies them from there; otherwise, or once
+// the server refuses the memory, they go over the connection in PutImage
+// strips. The memory is a memory file handed to the server over its socket
+// (MIT-SHM 1.2), which goes away with the last process that maps it; only an
+// older server gets a System V segment, marked for removal before anything can
+// wait, so that no kill leaves one behind. Shared memory adds nothing to the
 // window's event queue: its requests are checked here, and when the server is
 // done with the segment is learnt from a reply, not from an event. Only the
 // errors any drawing meets once the window is gone (a host destroying its
@@ -40,8 +43,9 @@ std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb
 class X11Picture {
  public:
   // Tests and benchmarks turn shared memory off to send strips on a server
-  // that offers it.
-  enum class SharedMemory : std::uint8_t { IfOffered, Never };
+  // that offers it, or take the System V segment of older servers on one that
+  // would take a memory file.
+  enum class SharedMemory : std::uint8_t { IfOffered, SystemVSegment, Never };
 
   // Null, with a one-line reason in error, when the id names no window or the
   // window's pixels cannot show the surface's: a TrueColor or DirectColor
@@ -62,7 +66,7 @@ class X11Picture {
   // What drawing is clipped to, in the window's pixels.
   void SetSize(int width, int height);
   // Whether the next picture goes through shared memory.
-  bool UsesSharedMemory() const { return sharing_; }
+  bool UsesSharedMemory() const { return sharing_ != Sharing::None; }
 
   // Shows `area` of the surface at the same place in the window, where the
   // surface is known to be black outside `drawn`: only the drawn part is read
@@ -78,10 +82,12 @@ class X11Picture {
   void Flush();
 
  private:
+  enum class Sharing : std::uint8_t { None, MemoryFile, SystemV };
   struct Segment {
     std::uint32_t id = 0;
     std::uint8_t* memory = nullptr;
     std::size_t bytes = 0;
+    bool systemV = false;  // detached rather than unmapped
   };
 
   X11Picture(xcb_connection_t* connection, xcb_window_t window, PixelFormat format)
@@ -99,6 +105,8 @@ class X11Picture {
   void FillBlack(const PixelRect* areas, int count);
   bool Settle();
   bool Reserve(std::size_t bytes);
+  bool ReserveMemoryFile(std::size_t bytes);
+  bool ReserveSystemV(std::size_t bytes);
   void StopSharing(const std::string& reason);
   void ReleaseSegment();
 
@@ -113,7 +121,7 @@ class X11Picture {
   std::size_t largestRequestBytes_ = 0;
   std::vector<std::uint8_t> rows_;  // one strip of pixels on its way out
 
-  bool sharing_ = false;
+  Sharing sharing_ = Sharing::None;
   Segment segment_;
   // The last put from the segment, and a request sent right behind it whose
   // reply says the server is done with the segment.

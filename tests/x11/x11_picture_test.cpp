@@ -454,7 +454,7 @@ TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSi
   surface.FillBox(200, 100, 319, 159, Colour{0x80, 0x90, 0xA0});
   show({0, 0, 320, 200}, "a picture smaller than the window");
 
-  EXPECT_EQ(picture_->UsesSharedMemory(), SharedMemoryUse() == X11Picture::SharedMemory::IfOffered)
+  EXPECT_EQ(picture_->UsesSharedMemory(), SharedMemoryUse() != X11Picture::SharedMemory::Never)
       << "the private server offers MIT-SHM over its Unix socket";
   picture_.reset();
   ExpectNoErrors(c_);
@@ -522,14 +522,76 @@ TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
 
 INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
                          testing::Combine(testing::Values(X11Picture::SharedMemory::IfOffered,
+                                                          X11Picture::SharedMemory::SystemVSegment,
                                                           X11Picture::SharedMemory::Never),
                                           testing::ValuesIn(kWindowKinds)),
                          [](const testing::TestParamInfo<X11PictureShows::ParamType>& instance) {
-                           return std::string(std::get<0>(instance.param) == X11Picture::SharedMemory::IfOffered
-                                                  ? "SharedMemory"
-                                                  : "Strips") +
+                           const X11Picture::SharedMemory use = std::get<0>(instance.param);
+                           return std::string(use == X11Picture::SharedMemory::IfOffered        ? "SharedMemory"
+                                              : use == X11Picture::SharedMemory::SystemVSegment ? "SystemV"
+                                                                                                : "Strips") +
                                   std::get<1>(instance.param).name;
                          });
+
+// The System V segments this process made, as the system lists them, each
+// with whether it is marked for removal (freed once the last process lets go).
+std::vector<bool> OurSegmentsMarkedForRemoval() {
+  std::vector<bool> marked;
+  std::FILE* list = std::fopen("/proc/sysvipc/shm", "r");
+  if (list == nullptr) return marked;
+  char line[512];
+  std::fgets(line, sizeof line, list);  // the heading
+  long key = 0;
+  long id = 0;
+  unsigned mode = 0;
+  unsigned long size = 0;
+  long creator = 0;
+  while (std::fgets(line, sizeof line, list) != nullptr) {
+    if (std::sscanf(line, "%ld %ld %o %lu %ld", &key, &id, &mode, &size, &creator) == 5 && creator == getpid()) {
+      constexpr unsigned kMarkedForRemoval = 01000;  // SHM_DEST
+      marked.push_back((mode & kMarkedForRemoval) != 0);
+    }
+  }
+  std::fclose(list);
+  return marked;
+}
+
+// A segment a kill can leak stays in the system until it reboots. A server of
+// MIT-SHM 1.2, as this Xvfb, takes a memory file, which goes with the process
+// that maps it: no System V segment at all. The segment that older servers
+// need is marked for removal while it is in use, so that the system frees it
+// however the process ends.
+TEST_F(X11Test, NoSharedMemorySegmentOutlivesItsProcess) {
+  struct Case {
+    X11Picture::SharedMemory use;
+    std::vector<bool> segmentsInUse;
+  };
+  const Case kCases[] = {{X11Picture::SharedMemory::IfOffered, {}}, {X11Picture::SharedMemory::SystemVSegment, {true}}};
+  ASSERT_EQ(OurSegmentsMarkedForRemoval(), std::vector<bool>{});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.use == X11Picture::SharedMemory::IfOffered ? "as offered" : "System V");
+    const std::optional<xcb_visualtype_t> visual = VisualOf(Screen(c_), 24, XCB_VISUAL_CLASS_TRUE_COLOR);
+    ASSERT_TRUE(visual.has_value());
+    const TestWindow window = MakeWindow(c_, Screen(c_), 64, 48, *visual, 24);
+    std::string error;
+    auto picture = X11Picture::ForWindow(c_, window.id, error, c.use);
+    ASSERT_NE(picture, nullptr) << error;
+    ASSERT_TRUE(picture->UsesSharedMemory());
+    NoGlyphs glyphs;
+    PixelSurface surface(glyphs, 64, 48);
+    surface.FillBox(5, 5, 20, 20, Colour{0x12, 0x34, 0x56});
+    picture->ShowArea(surface, {0, 0, 64, 48}, {0, 0, 64, 48});
+    picture->Flush();
+    ExpectedWindow expected(64, 48, [&](std::uint32_t rgb) { return Levels(window, rgb); });
+    expected.Show(surface, {0, 0, 64, 48}, {0, 0, 64, 48}, 64, 48);
+    expected.ExpectEqual(ReadWindow(c_, window, 64, 48), "through shared memory");
+    EXPECT_TRUE(picture->UsesSharedMemory()) << "the server took the memory";
+    EXPECT_EQ(OurSegmentsMarkedForRemoval(), c.segmentsInUse);
+    picture.reset();
+    ExpectNoErrors(c_);
+    EXPECT_EQ(OurSegmentsMarkedForRemoval(), std::vector<bool>{}) << "once both sides let go";
+  }
+}
 
 // A segment id names memory on the server's machine, and a TCP connection may
 // lead to another machine: the picture goes in strips, and still arrives.
