@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "display/pixel_surface.h"
-#include "platform/x11/x11_replies.h"
 #include "platform/posix/memory_file.h"
+#include "platform/x11/x11_replies.h"
 
 namespace {
 

@@ -28,7 +28,7 @@ TEST(ShownText, ControlCharactersBecomeMarksAndLongTextIsCut) {
       {"\x7f\x1f ~", 20, "?? ~"},
       // Past the ASCII controls, bytes are UTF-8 text and stay.
       {"wayland-\xe7\x9b\xa4", 20, "wayland-\xe7\x9b\xa4"},
-      {std::string(120 * 1024, 'x'), 40, std::string(40, 'x') + "..."},
+      {std::string(std::size_t{120} * 1024, 'x'), 40, std::string(40, 'x') + "..."},
       {"\x1b" + std::string(100, 'x'), 3, "?xx..."},
   };
   for (const Case& c : kCases) {

@@ -62,7 +62,7 @@ TEST(ChooseDisplay, WaylandOnlyWhereTheCompositorOffersWhatTheWindowNeeds) {
        {DisplayKind::None, kEscapes},
        {DisplayKind::None, kEscapes}},
       {"a name of 120 KB",
-       {std::string(120 * 1024, 'w'), false, false, false, false, ""},
+       {std::string(std::size_t{120} * 1024, 'w'), false, false, false, false, ""},
        {DisplayKind::None, kLong},
        {DisplayKind::None, kLong}},
   };
