@@ -5,7 +5,8 @@
 # Once the saver holds the focus, a key (a table of them), a click and a motion
 # each end it with status 0, and no key pressed while it runs reaches the
 # window beneath; a new window that takes the focus ends it too; afterwards the
-# window beneath has the keys again.
+# window beneath has the keys again. On an X server where nothing gives it the
+# focus, the saver leaves with one line and status 1.
 #
 # Input comes through Mutter's RemoteDesktop D-Bus service (mutter_input.py),
 # held for the whole run: Mutter drops the first event of a new virtual
@@ -212,6 +213,31 @@ if start_saver focus-taken; then
   wait "$other" 2>/dev/null || true
   check_beneath focus-taken "$from"
 fi
+
+# The same compositor, but an X server where no window manager gives the
+# saver the focus (a private Xvfb): it cannot know where the keys go, so it
+# leaves the screen with one line and status 1, within seconds.
+no_focus() {
+  local before=$failures status=0
+  source "$here/../../tools/private-xvfb.sh"
+  mkdir "$work/xvfb"
+  start_private_xvfb "$work/xvfb" 640x480 || return 1
+  as_user DISPLAY="$DISPLAY" "$home/velmoraq" /s >"$work/no-focus.log" 2>&1 &
+  saver_pid=$!
+  wait_until "$patience_s" ended "$saver_pid" || kill -9 "$saver_pid" 2>/dev/null || true
+  wait "$saver_pid" || status=$?
+  saver_pid=""
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  [ "$status" -eq 1 ] || fail "no-focus: status $status, not 1"
+  [ "$(wc -l <"$work/no-focus.log")" -eq 1 ] && grep -q '^velmoraq: .*focus' "$work/no-focus.log" ||
+    fail "no-focus: not one line about the focus: $(head -c 300 "$work/no-focus.log")"
+  echo "no-focus: status $status: $(head -n 1 "$work/no-focus.log")"
+  [ "$failures" -eq "$before" ]
+}
+# In a shell of its own, which the X server's settings stay in; its failures
+# count as one.
+(no_focus) || failures=$((failures + 1))
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "mutter: all cases passed"
