@@ -76,7 +76,7 @@ xcb_cursor_t MakeInvisibleCursor(xcb_connection_t* c, xcb_window_t root) {
 
 SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing)
     : x_(connection),
-      throughWayland_(IsNamed(std::getenv("WAYLAND_DISPLAY"))),
+      throughWayland_(connection.IsXwayland() || IsNamed(std::getenv("WAYLAND_DISPLAY"))),
       monitors_(connection),
       plan_(monitors_.Query()),
       scale_(ScreenScale(connection.Get(), connection.Root())),

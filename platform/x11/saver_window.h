@@ -66,7 +66,9 @@ class SaverWindow final : public SaverDesktop {
   // Xwayland under a compositor: its keys come to X only while the compositor
   // gives Xwayland the keyboard focus, which an override-redirect window never
   // gets. The saver window is then a managed full-screen one, and counts as
-  // up only once the window manager has focused it.
+  // up only once the window manager has focused it. Known by the server's own
+  // extension, or, for a server that does not name itself, by a compositor in
+  // WAYLAND_DISPLAY that the X path was taken beside.
   bool throughWayland_;
   MonitorWatch monitors_;
   MonitorPlan plan_;
