@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/posix/end_program.h"
@@ -19,12 +20,19 @@
 
 namespace {
 
+bool IsNamed(const char* value) { return value != nullptr && *value != '\0'; }
+
 // Another program may hold the keyboard or pointer for a moment (an open menu).
 constexpr std::chrono::milliseconds kGrabRetry{50};
 // A program that keeps the keyboard longer would get every key while the saver
 // covers the screen, blind: past this the saver gives up, as the X saver
 // daemons do. A menu lets go within a moment.
 constexpr std::chrono::milliseconds kKeyboardPatience{2000};
+// Through Xwayland the compositor decides whether keys come to X at all; a
+// window manager that maps, fullscreens and focuses a new window takes a moment,
+// longer on a loaded machine. Until then keys still go to the window beneath,
+// so the saver does not wait for it long.
+constexpr std::chrono::milliseconds kFocusPatience{5000};
 
 constexpr std::uint32_t kInputEvents =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
@@ -68,6 +76,7 @@ xcb_cursor_t MakeInvisibleCursor(xcb_connection_t* c, xcb_window_t root) {
 
 SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing)
     : x_(connection),
+      throughWayland_(connection.IsXwayland() || IsNamed(std::getenv("WAYLAND_DISPLAY"))),
       monitors_(connection),
       plan_(monitors_.Query()),
       scale_(ScreenScale(connection.Get(), connection.Root())),
@@ -103,14 +112,15 @@ void SaverWindow::Run() {
   parts_.session->Form_Load();
 }
 
-xcb_window_t SaverWindow::MakeWindow(const PixelRect& area) {
+xcb_window_t SaverWindow::MakeWindow(const PixelRect& area, bool managed) {
   xcb_connection_t* c = x_.Get();
   const xcb_window_t window = xcb_generate_id(c);
   // The server paints the window black wherever it is shown or grows, before
-  // the program gets round to it; the window manager leaves it alone. Its
-  // structure events tell when another client destroys it.
-  const std::uint32_t values[] = {x_.Screen().black_pixel, 1,
-                                  kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+  // the program gets round to it; the window manager leaves it alone unless it
+  // must focus it. Its structure events tell when another client destroys it.
+  const std::uint32_t values[] = {x_.Screen().black_pixel, managed ? 0u : 1u,
+                                  kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                      (managed ? std::uint32_t{XCB_EVENT_MASK_FOCUS_CHANGE} : 0u),
                                   PointerCursor()};
   xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x_.Root(), static_cast<std::int16_t>(area.left),
                     static_cast<std::int16_t>(area.top), static_cast<std::uint16_t>(std::max(area.Width(), 1)),
@@ -126,7 +136,8 @@ xcb_window_t SaverWindow::MakeWindow(const PixelRect& area) {
 void SaverWindow::ShowWindow() {
   xcb_connection_t* c = x_.Get();
   invisible_ = MakeInvisibleCursor(c, x_.Root());
-  window_ = MakeWindow(plan_.primary);
+  window_ = MakeWindow(plan_.primary, throughWayland_);
+  if (throughWayland_) AskForFullScreen();
   // The title the desktop knows the window by; the window has no title bar.
   constexpr char kTitle[] = "Form1";
   xcb_icccm_set_wm_name(c, window_, XCB_ATOM_STRING, 8, sizeof kTitle - 1, kTitle);
@@ -139,6 +150,7 @@ void SaverWindow::ShowWindow() {
   // The window is viewable once the server has carried out the map above, and
   // only a viewable window can take the grabs.
   keyboardDeadline_ = X11Events::Clock::now() + kKeyboardPatience;
+  focusDeadline_ = X11Events::Clock::now() + kFocusPatience;
   GrabInput();
 }
 
@@ -205,7 +217,7 @@ void SaverWindow::FollowMonitors() {
       covers.push_back(*kept);
       covers_.erase(kept);
     } else {
-      covers.push_back({area, MakeWindow(area)});
+      covers.push_back({area, MakeWindow(area, false)});
       xcb_map_window(c, covers.back().window);
     }
   }
@@ -245,10 +257,51 @@ void SaverWindow::GrabInput() {
   if (!keyboardGrabbed_ && X11Events::Clock::now() >= keyboardDeadline_) {
     EndWithMessage("another program holds the keyboard: the saver cannot take it, so it does not cover the screen", 1);
   }
+  if (throughWayland_ && !focused_) AwaitFocus();
   // Without the pointer the saver still ends on a key: it goes on trying.
-  if (!keyboardGrabbed_ || !pointerGrabbed_) {
+  if (!keyboardGrabbed_ || !pointerGrabbed_ || (throughWayland_ && !focused_)) {
     events_.SetTimer(X11Events::Clock::now() + kGrabRetry, [this] { GrabInput(); });
   }
+}
+
+void SaverWindow::AskForFullScreen() {
+  xcb_connection_t* c = x_.Get();
+  const xcb_atom_t fullScreen = x_.Atom("_NET_WM_STATE_FULLSCREEN");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x_.Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &fullScreen);
+  // Focused by the window manager setting the input focus, not by asking it.
+  xcb_icccm_wm_hints_t hints{};
+  xcb_icccm_wm_hints_set_input(&hints, 1);
+  xcb_icccm_set_wm_hints(c, window_, &hints);
+  activeWindow_ = x_.Atom("_NET_ACTIVE_WINDOW");
+}
+
+void SaverWindow::AwaitFocus() {
+  xcb_connection_t* c = x_.Get();
+  const XReply<xcb_get_input_focus_reply_t> reply(AwaitReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus(c)));
+  if (!reply) x_.EndIfBroken();
+  // Only the window manager gives the X focus to the saver's window, and it does
+  // so together with the compositor's keyboard focus.
+  focused_ = reply && reply->focus == window_;
+  if (focused_) return;
+  if (X11Events::Clock::now() >= focusDeadline_) {
+    EndWithMessage(
+        "the compositor does not give the saver the keyboard focus, so keys would reach the window beneath: it does "
+        "not cover the screen",
+        1);
+  }
+  // Asked again until it holds: a window manager ignores the request for a
+  // window it has not taken in yet. Source 2, as a pager asks, is obeyed
+  // without the checks that keep a new window from taking the focus.
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window_;
+  message.type = activeWindow_;
+  message.data.data32[0] = 2;
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, x_.Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
 }
 
 void SaverWindow::ShowChanged() {
@@ -298,6 +351,18 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
       if (expose.window == window_) ShowArea({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+      return;
+    }
+    case XCB_FOCUS_OUT: {
+      // Once the focus leaves the saver, keys go elsewhere: the compositor has
+      // given them to another window, and the saver ends as on a key. Its own
+      // grab moves no focus.
+      const auto& focus = reinterpret_cast<const xcb_focus_out_event_t&>(event);
+      const bool moved = focus.mode == XCB_NOTIFY_MODE_NORMAL || focus.mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
+      if (focused_ && focus.event == window_ && moved && focus.detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+          focus.detail != XCB_NOTIFY_DETAIL_POINTER) {
+        Unload();
+      }
       return;
     }
     case XCB_DESTROY_NOTIFY: {

@@ -23,7 +23,9 @@ class X11Picture;
 // are followed: the windows at once, the picture from the next game on. A
 // window that another client destroys closes the saver, as a key does; a
 // keyboard that another program keeps for seconds ends it with one line and
-// status 1, since keys would reach that program under a blind screen.
+// status 1, since keys would reach that program under a blind screen. Through
+// Xwayland, the same holds for a compositor that does not give the saver's
+// window the keyboard focus; a focus that leaves it later ends the saver.
 class SaverWindow final : public SaverDesktop {
  public:
   SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
@@ -48,10 +50,12 @@ class SaverWindow final : public SaverDesktop {
     xcb_window_t window;
   };
 
-  xcb_window_t MakeWindow(const PixelRect& area);
+  xcb_window_t MakeWindow(const PixelRect& area, bool managed);
   void Handle(const xcb_generic_event_t& event);
   void FollowMonitors();
   void GrabInput();
+  void AskForFullScreen();
+  void AwaitFocus();
   void ShowChanged();
   void ShowArea(const PixelRect& deviceArea);
   void PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY);
@@ -59,6 +63,13 @@ class SaverWindow final : public SaverDesktop {
   void Unload();
 
   X11Connection& x_;
+  // Xwayland under a compositor: its keys come to X only while the compositor
+  // gives Xwayland the keyboard focus, which an override-redirect window never
+  // gets. The saver window is then a managed full-screen one, and counts as
+  // up only once the window manager has focused it. Known by the server's own
+  // extension, or, for a server that does not name itself, by a compositor in
+  // WAYLAND_DISPLAY that the X path was taken beside.
+  bool throughWayland_;
   MonitorWatch monitors_;
   MonitorPlan plan_;
   double scale_;
@@ -72,6 +83,9 @@ class SaverWindow final : public SaverDesktop {
   bool keyboardGrabbed_ = false;
   bool pointerGrabbed_ = false;
   bool monitorsChanged_ = false;
+  bool focused_ = false;
+  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
   // Until then the keyboard grab is tried again; past it the saver gives up.
   X11Events::Clock::time_point keyboardDeadline_{};
+  X11Events::Clock::time_point focusDeadline_{};
 };

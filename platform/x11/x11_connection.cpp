@@ -74,6 +74,14 @@ xcb_atom_t X11Connection::Atom(const char* name) const {
   return reply->atom;
 }
 
+bool X11Connection::IsXwayland() const {
+  constexpr char kName[] = "XWAYLAND";
+  const XReply<xcb_query_extension_reply_t> reply(
+      AwaitReply<xcb_query_extension_reply_t>(connection_, xcb_query_extension(connection_, sizeof kName - 1, kName)));
+  if (!reply) EndIfBroken();
+  return reply && reply->present != 0;
+}
+
 void X11Connection::EndIfBroken() const {
   if (xcb_connection_has_error(connection_) != 0) EndOnLostConnection();
 }

@@ -37,6 +37,11 @@ class X11Connection {
   // AwaitReply, the one way the program waits for an answer).
   xcb_atom_t Atom(const char* name) const;
 
+  // Whether the server is Xwayland, a Wayland compositor's X server (it names
+  // itself by an extension): its windows get keys only while the compositor
+  // gives Xwayland the keyboard focus, whatever X grabs say. Asks and waits.
+  bool IsXwayland() const;
+
   // A request whose reply came back null either failed on its own or found the
   // connection gone; in the second case the program ends here.
   void EndIfBroken() const;

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# Runs the real program on a private headless Mutter (GNOME's compositor: no
+# layer-shell, so the saver goes through Xwayland) over a native Wayland window
+# that has the keyboard focus and logs every key it gets (weston-eventdemo).
+# Once the saver holds the focus, a key (a table of them), a click and a motion
+# each end it with status 0, and no key pressed while it runs reaches the
+# window beneath; a new window that takes the focus ends it too; afterwards the
+# window beneath has the keys again. On an X server where nothing gives it the
+# focus, the saver leaves with one line and status 1.
+#
+# Input comes through Mutter's RemoteDesktop D-Bus service (mutter_input.py),
+# held for the whole run: Mutter drops the first event of a new virtual
+# device, so the run first types and moves until the window beneath sees it.
+# Usage: mutter_end_to_end.sh path/to/velmoraq
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $(basename "$0") path/to/velmoraq" >&2
+  exit 2
+fi
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+home=""
+saver_pid=""
+pids=()
+failures=0
+
+cleanup() {
+  local pid
+  [ -z "$saver_pid" ] || kill -9 "$saver_pid" 2>/dev/null || true
+  exec 8>&- 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+  [ -z "$home" ] || rm -rf "$home"
+}
+trap cleanup EXIT
+
+source "$here/../end_to_end_helpers.sh"
+
+# CI installs them, so there a missing one is a failure, not a reason to skip.
+skip_or_fail() {
+  if [ -n "${CI:-}" ]; then
+    echo "$*" >&2
+    exit 1
+  fi
+  echo "SKIP: $*" >&2
+  exit 77
+}
+for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo; do
+  command -v "$tool" >/dev/null || skip_or_fail "no $tool here"
+done
+/usr/bin/python3 -c 'import dbus' 2>/dev/null || skip_or_fail "no python3-dbus here"
+
+source "$here/../../tools/saver-turn.sh"
+take_saver_turn || exit 1
+
+# Mutter, like sway, runs as nobody when we are root, in a home and a private
+# runtime directory of that user's.
+user=()
+[ "$(id -u)" -ne 0 ] || user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+home=$(mktemp -d)
+chmod 755 "$home"
+mkdir -m 700 "$home/runtime"
+install -m 755 "$(realpath "$1")" "$home/velmoraq"
+install -m 755 "$here/mutter_input.py" "$home/"
+[ ${#user[@]} -eq 0 ] || chown -R 65534:65534 "$home"
+runtime=$home/runtime
+session=(HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY=wayland-velmoraq)
+# In the background, $! is the command's own pid.
+as_user() { exec "${user[@]}" env -i "${session[@]}" "$@"; }
+
+as_user dbus-daemon --session --address="unix:path=$runtime/bus" --nofork >"$home/dbus.log" 2>&1 &
+pids+=($!)
+wait_until "$patience_s" test -S "$runtime/bus" || { echo "no session bus" >&2; exit 1; }
+as_user mutter --headless --wayland --virtual-monitor 1920x1080 --wayland-display=wayland-velmoraq \
+  >"$home/mutter.log" 2>&1 &
+mutter_pid=$!
+pids+=("$mutter_pid")
+
+# Xwayland's display and its key, once Mutter has made them.
+xwayland_named() {
+  [ -S "$runtime/wayland-velmoraq" ] && grep -q 'Using public X11 display :' "$home/mutter.log" &&
+    [ -n "$(find "$runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -print -quit)" ]
+}
+if ! wait_until "$patience_s" xwayland_named; then
+  cat "$home/mutter.log" >&2
+  echo "mutter or its Xwayland did not start" >&2
+  exit 1
+fi
+session+=(DISPLAY="$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$home/mutter.log" | head -n 1)"
+  XAUTHORITY="$(find "$runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -print -quit)")
+# Xwayland may start on the first X client; Mutter is its window manager.
+wm_up() { (as_user xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) | grep -q 'window id'; }
+wait_until "$patience_s" wm_up || { echo "Mutter does not manage X11 windows" >&2; exit 1; }
+
+mkfifo "$work/input.fifo"
+as_user /usr/bin/python3 "$home/mutter_input.py" <"$work/input.fifo" >"$work/input.out" 2>"$work/input.err" &
+pids+=($!)
+exec 8>"$work/input.fifo"
+wait_until "$patience_s" grep -q '^ready$' "$work/input.out" || { cat "$work/input.err" >&2; exit 1; }
+
+# Sends one command and returns once Mutter has taken it.
+input() {
+  local before
+  before=$(grep -c '^ok$' "$work/input.out" || true)
+  echo "$*" >&8
+  input_done() { [ "$(grep -c '^ok$' "$work/input.out")" -gt "$before" ]; }
+  wait_until "$patience_s" input_done || { cat "$work/input.err" >&2; fail "mutter_input.py did not do '$*'"; }
+}
+
+# The window beneath; its log is appended to, so that it can be cut at a line.
+as_user stdbuf -oL weston-eventdemo --log-key >>"$work/beneath.log" 2>&1 &
+pids+=($!)
+lines() { wc -l <"$work/beneath.log"; }
+# True once the window beneath has logged a press of key CODE after line FROM.
+pressed_since() { tail -n +"$(($2 + 1))" "$work/beneath.log" | grep -aq "key: $1, .*state: pressed"; }
+# The window beneath gets keys: typed until it logs one (Mutter drops the first
+# event of the new keyboard, and the window may not be up yet).
+beneath_has_keys() {
+  local from
+  from=$(lines)
+  input key 48
+  wait_until 1 pressed_since 48 "$from"
+}
+wait_until "$patience_s" beneath_has_keys || { echo "the native window never got a key" >&2; exit 1; }
+# Likewise the first motion and click of the new pointer.
+input motion 5 5
+input click
+
+form1() { as_user xwininfo -root -tree 2>/dev/null | awk '/"Form1"/ { print $1; exit }'; }
+# True once the saver's window is the one Mutter has focused.
+saver_focused() {
+  local window
+  window=$(form1)
+  [ -n "$window" ] && as_user xprop -root _NET_ACTIVE_WINDOW | grep -q "# $window\$"
+}
+
+# Starts the saver and waits until it holds the focus; one that does not is
+# still given its input, to show where that goes.
+start_saver() {
+  : >"$work/saver.log"
+  as_user VELMORAQ_STATS=1 "$home/velmoraq" /s 2>"$work/saver.log" &
+  saver_pid=$!
+  if ! await_first_frame "$saver_pid" "$work/saver.log"; then
+    fail "$1: the saver did not start"
+    kill -9 "$saver_pid" 2>/dev/null || true
+    wait "$saver_pid" 2>/dev/null || true
+    saver_pid=""
+    return 1
+  fi
+  wait_until "$patience_s" saver_focused || fail "$1: Mutter never focused the saver"
+}
+
+# After the saver: no key was pressed in the window beneath while it ran (the
+# release of the key that ended it may come there once it is gone), and the
+# window has the keys again.
+check_beneath() {
+  local what=$1 from=$2
+  if tail -n +"$((from + 1))" "$work/beneath.log" | grep -aq 'state: pressed'; then
+    fail "$what: a key pressed under the saver reached the window beneath"
+  fi
+  wait_until "$patience_s" beneath_has_keys || fail "$what: the window beneath does not get keys afterwards"
+}
+
+# Once in some twenty runs the first key after Xwayland first gets Mutter's
+# keyboard focus reached neither the saver nor the window beneath: a first
+# start takes keys until it ends, and its keys are not checked.
+if start_saver warm-up; then
+  ended_or_key() { ended "$saver_pid" || { input key 30 && false; }; }
+  wait_until "$patience_s" ended_or_key || fail "warm-up: keys do not end the saver"
+  kill -9 "$saver_pid" 2>/dev/null || true
+  wait "$saver_pid" 2>/dev/null || true
+  saver_pid=""
+  wait_until "$patience_s" beneath_has_keys || fail "warm-up: the window beneath does not get keys afterwards"
+fi
+
+# One input a case: keys that print, space, Return, Escape and a modifier alone.
+# The saver takes the first motion report it sees for where the pointer rests
+# (it may come as the window maps, or be the first move), so a move is two.
+# Mutter does not always give a window that maps under a resting pointer the
+# pointer focus: a click comes after a quarter pixel's move, which it takes to
+# find the window under the pointer, and which is no move to the saver.
+while read -r what command; do
+  [ -n "$what" ] || continue
+  from=$(lines)
+  start_saver "$what" || continue
+  start=$(now_ms)
+  IFS=';' read -ra steps <<<"$command"
+  for step in "${steps[@]}"; do input "$step"; done
+  expect_end "$what" "$start"
+  check_beneath "$what" "$from"
+done <<'CASES'
+key-a key 30
+key-space key 57
+key-return key 28
+key-escape key 1
+key-shift key 42
+click motion 0.25 0;click
+motion motion 40 40;motion 40 40
+CASES
+
+# A new window that takes the focus ends the saver, rather than leave it over
+# the screen while the keys go to that window.
+from=$(lines)
+if start_saver focus-taken; then
+  start=$(now_ms)
+  as_user weston-eventdemo >/dev/null 2>&1 &
+  other=$!
+  expect_end "focus-taken" "$start"
+  kill "$other" 2>/dev/null || true
+  wait "$other" 2>/dev/null || true
+  check_beneath focus-taken "$from"
+fi
+
+# The same compositor, but an X server where no window manager gives the
+# saver the focus (a private Xvfb): it cannot know where the keys go, so it
+# leaves the screen with one line and status 1, within seconds.
+no_focus() {
+  local before=$failures status=0
+  source "$here/../../tools/private-xvfb.sh"
+  mkdir "$work/xvfb"
+  start_private_xvfb "$work/xvfb" 640x480 || return 1
+  as_user DISPLAY="$DISPLAY" "$home/velmoraq" /s >"$work/no-focus.log" 2>&1 &
+  saver_pid=$!
+  wait_until "$patience_s" ended "$saver_pid" || kill -9 "$saver_pid" 2>/dev/null || true
+  wait "$saver_pid" || status=$?
+  saver_pid=""
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  [ "$status" -eq 1 ] || fail "no-focus: status $status, not 1"
+  [ "$(wc -l <"$work/no-focus.log")" -eq 1 ] && grep -q '^velmoraq: .*focus' "$work/no-focus.log" ||
+    fail "no-focus: not one line about the focus: $(head -c 300 "$work/no-focus.log")"
+  echo "no-focus: status $status: $(head -n 1 "$work/no-focus.log")"
+  [ "$failures" -eq "$before" ]
+}
+# In a shell of its own, which the X server's settings stay in; its failures
+# count as one.
+(no_focus) || failures=$((failures + 1))
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "mutter: all cases passed"
