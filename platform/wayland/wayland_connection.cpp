@@ -286,45 +286,52 @@ WaylandConnection::Answer WaylandConnection::AwaitAnswer(
   wl_callback_add_listener(sync, &kDone, &done);
   Answer answer = Answer::Came;
   while (!done) {
-    if (wl_display_dispatch_pending(display_) < 0) {
-      answer = Answer::Broken;
-      break;
-    }
-    if (done) break;
-    if (wl_display_prepare_read(display_) != 0) continue;
-    short socketEvents = POLLIN;
-    if (wl_display_flush(display_) < 0) {
-      if (errno != EAGAIN) {
-        wl_display_cancel_read(display_);
-        answer = Answer::Broken;
-        break;
-      }
-      socketEvents = POLLIN | POLLOUT;
-    }
     std::optional<std::chrono::nanoseconds> most;
     if (deadline) {
       most = *deadline - std::chrono::steady_clock::now();
       if (most->count() <= 0) {
-        wl_display_cancel_read(display_);
         answer = Answer::Late;
         break;
       }
     }
-    TerminationSignals* signals = TerminationSignals::Current();
-    const short revents = WaitForInput(wl_display_get_fd(display_), socketEvents, signals, most);
-    if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-      if (wl_display_read_events(display_) < 0) {
-        answer = Answer::Broken;
-        break;
-      }
-    } else {
-      wl_display_cancel_read(display_);
+    if (!ReadOnce(most)) {
+      answer = Answer::Broken;
+      break;
     }
-    if (signals != nullptr) signals->Drain();
   }
   // An answer that comes after all goes to a proxy that is gone, and is dropped.
   wl_callback_destroy(sync);
   return answer;
+}
+
+bool WaylandConnection::ReadOnce(std::optional<std::chrono::nanoseconds> most) {
+  // libwayland's way to read without blocking: events already queued are
+  // dispatched first, then this thread announces it will read, sleeps on the
+  // socket, and either reads or withdraws.
+  while (wl_display_prepare_read(display_) != 0) {
+    if (wl_display_dispatch_pending(display_) < 0) return false;
+  }
+  // Anything the listeners asked of the compositor goes out before we sleep;
+  // with the socket full, what is left goes once it can take more.
+  short socketEvents = POLLIN;
+  if (wl_display_flush(display_) < 0) {
+    if (errno != EAGAIN) {
+      wl_display_cancel_read(display_);
+      return false;
+    }
+    socketEvents = POLLIN | POLLOUT;
+  }
+  TerminationSignals* signals = TerminationSignals::Current();
+  const short revents = WaitForInput(wl_display_get_fd(display_), socketEvents, signals, most);
+  // A compositor that has gone shows as a socket to read, whose read fails.
+  if ((revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if (wl_display_read_events(display_) < 0) return false;
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (wl_display_dispatch_pending(display_) < 0) return false;
+  if (signals != nullptr) signals->Drain();
+  return true;
 }
 
 void WaylandConnection::EndIfBroken() const {

@@ -82,6 +82,11 @@ class WaylandConnection {
   // Sends everything and dispatches until the compositor has answered it,
   // however long that takes, serving termination signals meanwhile.
   void Roundtrip();
+  // One turn of the program's wait: dispatches what is queued, sends what was
+  // asked, sleeps until the compositor sends something, a termination signal
+  // comes or `most` has passed (no limit when empty), then dispatches what came
+  // and serves the signal. False when the connection broke.
+  bool ReadOnce(std::optional<std::chrono::nanoseconds> most);
   // Ends the program when the connection has broken.
   void EndIfBroken() const;
 

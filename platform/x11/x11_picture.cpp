@@ -346,7 +346,10 @@ bool X11Picture::Settle() {
   putPending_ = false;
   Reply<xcb_get_input_focus_reply_t> fence;
   fence.value = AwaitReply<xcb_get_input_focus_reply_t>(connection_, fence_, &fence.error);
-  xcb_generic_error_t* failure = AwaitCheck(connection_, put_);
+  // The fence's reply is in, so xcb knows the put's outcome and checks it
+  // without asking the server: AwaitCheck's own fence would cost every frame
+  // a second round trip.
+  xcb_generic_error_t* failure = xcb_request_check(connection_, put_);
   if (failure == nullptr) return true;
   // A window that went away takes no picture by any way; its owner learns of
   // that from the events, and shared memory is not to blame.
