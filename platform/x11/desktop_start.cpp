@@ -32,7 +32,7 @@ X11Connection& DesktopStart::Connect() {
   std::string error;
   connection_ = X11Connection::Open(error);
   if (!connection_) EndWithMessage(error, 1);
-  FlushBeforeEnd([c = connection_->Get()] { xcb_flush(c); });
+  FlushBeforeEnd([&x = *connection_] { x.Flush(); });
   glyphs_ = std::make_unique<FreeTypeGlyphs>();
   return *connection_;
 }

@@ -1,6 +1,5 @@
 #include "platform/x11/dialog_window.h"
 
-#include <xcb/xcb_icccm.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <array>
@@ -8,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/x11/window_owner.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
+#include "platform/x11/x11_windows.h"
 #include "shell/dialog_look.h"
 #include "shell/drawn_dialogs.h"
 
@@ -23,31 +22,6 @@ constexpr xcb_keysym_t kReturn = 0xFF0D;
 constexpr xcb_keysym_t kKeypadEnter = 0xFF8D;
 constexpr xcb_keysym_t kSpace = 0x0020;
 constexpr xcb_keysym_t kEscape = 0xFF1B;
-
-// The Motif window manager hints, which every current window manager still
-// reads for the buttons of a frame: move and close only, so no minimise and no
-// maximise, and a frame with a title and a window menu but no resize handles.
-struct MotifHints {
-  std::uint32_t flags;
-  std::uint32_t functions;
-  std::uint32_t decorations;
-  std::int32_t inputMode;
-  std::uint32_t status;
-};
-constexpr std::uint32_t kMotifFunctions = 1u << 0;
-constexpr std::uint32_t kMotifDecorations = 1u << 1;
-constexpr std::uint32_t kMotifMove = 1u << 2;
-constexpr std::uint32_t kMotifClose = 1u << 5;
-constexpr std::uint32_t kMotifBorder = 1u << 1;
-constexpr std::uint32_t kMotifTitle = 1u << 3;
-constexpr std::uint32_t kMotifMenu = 1u << 4;
-
-bool IsAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 constexpr std::uint32_t Rgb(Colour colour) {
   return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
@@ -66,11 +40,6 @@ constexpr std::array<std::uint32_t, 10> kPalette = {Rgb(dialog_look::kFace),
                                                     0x606060,
                                                     0x909090,
                                                     0xC0C0C0};
-
-void SetAtoms(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property, const xcb_atom_t* atoms,
-              std::uint32_t count) {
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32, count, atoms);
-}
 
 }  // namespace
 
@@ -95,56 +64,16 @@ DialogKeyPress DialogKeyOf(xcb_keysym_t keysym, bool shiftDown) {
 DialogWindow::DialogWindow(X11Connection& connection, DrawnDialog& dialog, Modality modality)
     : x_(connection),
       dialog_(dialog),
-      window_(xcb_generate_id(connection.Get())),
       keySymbols_(xcb_key_symbols_alloc(connection.Get())),
       protocols_(connection.Atom("WM_PROTOCOLS")),
       deleteWindow_(connection.Atom("WM_DELETE_WINDOW")) {
-  xcb_connection_t* c = x_.Get();
-  const int width = dialog_.DeviceWidth();
-  const int height = dialog_.DeviceHeight();
-  const std::uint32_t values[] = {x_.Screen().white_pixel, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
-                                                               XCB_EVENT_MASK_BUTTON_RELEASE |
-                                                               XCB_EVENT_MASK_BUTTON_1_MOTION};
-  // Where the window manager puts a new window: no position is asked for.
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, x_.Root(), 0, 0, static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, x_.Screen().root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-
-  // The title, in UTF-8 for every window manager of this century, and in
-  // WM_NAME for the older ones; there as Latin-1 text when it is ASCII.
-  const std::string_view title = dialog_.Title();
-  const xcb_atom_t utf8 = x_.Atom("UTF8_STRING");
-  const auto titleLength = static_cast<std::uint32_t>(title.size());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x_.Atom("_NET_WM_NAME"), utf8, 8, titleLength, title.data());
-  xcb_icccm_set_wm_name(c, window_, IsAscii(title) ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, titleLength, title.data());
-  constexpr char kClass[] = "velmoraq\0Velmoraq";
-  xcb_icccm_set_wm_class(c, window_, sizeof kClass, kClass);
-  SetWindowOwner(x_, window_);
-
-  xcb_size_hints_t size{};
-  xcb_icccm_size_hints_set_min_size(&size, width, height);
-  xcb_icccm_size_hints_set_max_size(&size, width, height);
-  xcb_icccm_set_wm_normal_hints(c, window_, &size);
-  xcb_icccm_wm_hints_t hints{};
-  xcb_icccm_wm_hints_set_input(&hints, 1);
-  xcb_icccm_wm_hints_set_normal(&hints);
-  xcb_icccm_set_wm_hints(c, window_, &hints);
-
-  const MotifHints motif{kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
-                         kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
-  const xcb_atom_t motifAtom = x_.Atom("_MOTIF_WM_HINTS");
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, motifAtom, motifAtom, 32, sizeof motif / 4, &motif);
-  const xcb_atom_t dialogType = x_.Atom("_NET_WM_WINDOW_TYPE_DIALOG");
-  SetAtoms(c, window_, x_.Atom("_NET_WM_WINDOW_TYPE"), &dialogType, 1);
-  if (modality == Modality::Modal) {
-    const xcb_atom_t modal = x_.Atom("_NET_WM_STATE_MODAL");
-    SetAtoms(c, window_, x_.Atom("_NET_WM_STATE"), &modal, 1);
-  }
-  xcb_icccm_set_wm_protocols(c, window_, protocols_, 1, &deleteWindow_);
-
+  constexpr std::uint32_t kEvents = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_1_MOTION;
+  window_ = MakeDialogWindow(x_, dialog_.DeviceWidth(), dialog_.DeviceHeight(), dialog_.Title(),
+                             modality == Modality::Modal, kEvents, protocols_, deleteWindow_);
   std::string error;
-  picture_ = X11Picture::ForWindow(c, window_, error, X11Picture::SharedMemory::IfOffered, kPalette);
+  picture_ = X11Picture::ForWindow(x_.Get(), window_, error, X11Picture::SharedMemory::IfOffered, kPalette);
   if (!picture_) std::fprintf(stderr, "velmoraq: %s; the dialog shows blank\n", error.c_str());
 }
 

@@ -47,7 +47,7 @@ class DialogWindow {
 
   X11Connection& x_;
   DrawnDialog& dialog_;
-  xcb_window_t window_;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
   std::unique_ptr<X11Picture> picture_;
   xcb_key_symbols_t* keySymbols_;
   xcb_atom_t protocols_;

@@ -29,12 +29,6 @@
 
 namespace {
 
-std::string HexId(xcb_window_t window) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%x", window);
-  return text;
-}
-
 // Shows the match's surface in the host window: at its own size when the window
 // is large enough, otherwise shrunk as a whole, keeping its proportions;
 // whatever of the window the picture leaves uncovered is black.
@@ -93,7 +87,7 @@ void RunHostedSaver(const HostRequest& request) {
   std::string error;
   const std::unique_ptr<X11Connection> connection = X11Connection::Open(error);
   if (!connection) EndWithMessage(error, 1);
-  FlushBeforeEnd([c = connection->Get()] { xcb_flush(c); });
+  FlushBeforeEnd([&x = *connection] { x.Flush(); });
   const std::unique_ptr<X11HostWindow> host =
       X11HostWindow::Open(*connection, request.kind == HostRequest::Kind::RootWindow, request.window, error);
   if (!host) EndWithMessage(error, 1);

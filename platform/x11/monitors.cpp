@@ -28,8 +28,7 @@ MonitorWatch::MonitorWatch(X11Connection& connection) : connection_(connection) 
   if (randr == nullptr || randr->present == 0) return;
   // The server speaks to a client in the newest version that both know, so the
   // client must say which it knows before it asks for anything.
-  const XReply<xcb_randr_query_version_reply_t> version(
-      AwaitReply<xcb_randr_query_version_reply_t>(c, xcb_randr_query_version(c, 1, 5)));
+  const XReply<xcb_randr_query_version_reply_t> version(c, xcb_randr_query_version(c, 1, 5));
   if (!version) {
     connection_.EndIfBroken();
     return;
@@ -57,9 +56,9 @@ MonitorPlan MonitorWatch::Query() const {
   const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, connection_.Root());
   XReply<xcb_randr_get_monitors_reply_t> list;
   if (hasMonitors_) {
-    list.reset(AwaitReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, connection_.Root(), 1)));
+    list = XReply<xcb_randr_get_monitors_reply_t>(c, xcb_randr_get_monitors(c, connection_.Root(), 1));
   }
-  const XReply<xcb_get_geometry_reply_t> geometry(AwaitReply<xcb_get_geometry_reply_t>(c, geometryCookie));
+  const XReply<xcb_get_geometry_reply_t> geometry(c, geometryCookie);
   if (!geometry) connection_.EndIfBroken();
   const xcb_screen_t& screen = connection_.Screen();
   const PixelRect screenArea{0, 0, geometry ? geometry->width : screen.width_in_pixels,

@@ -1,7 +1,5 @@
 #include "platform/x11/saver_window.h"
 
-#include <xcb/xcb_icccm.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,10 +11,10 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/x11/event_pump.h"
 #include "platform/x11/screen_density.h"
-#include "platform/x11/window_owner.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
 #include "platform/x11/x11_replies.h"
+#include "platform/x11/x11_windows.h"
 
 namespace {
 
@@ -52,25 +50,6 @@ std::int16_t ButtonState(std::uint16_t state) {
 
 // Buttons 4 to 7 are the wheel's turns, which no desktop takes for a click.
 bool IsWheel(xcb_button_t button) { return button >= 4 && button <= 7; }
-
-// A cursor whose one pixel is transparent. Given to every window and to the
-// pointer grab, it hides the pointer wherever it is; the user's own cursor is
-// left as it was, so nothing needs restoring if the saver is killed.
-xcb_cursor_t MakeInvisibleCursor(xcb_connection_t* c, xcb_window_t root) {
-  const xcb_pixmap_t pixmap = xcb_generate_id(c);
-  xcb_create_pixmap(c, 1, pixmap, root, 1, 1);
-  // A new pixmap's contents are undefined: the mask must be cleared.
-  const xcb_gcontext_t gc = xcb_generate_id(c);
-  const std::uint32_t zero = 0;
-  xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &zero);
-  const xcb_rectangle_t all{0, 0, 1, 1};
-  xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
-  const xcb_cursor_t cursor = xcb_generate_id(c);
-  xcb_create_cursor(c, cursor, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
-  xcb_free_gc(c, gc);
-  xcb_free_pixmap(c, pixmap);
-  return cursor;
-}
 
 }  // namespace
 
@@ -112,35 +91,12 @@ void SaverWindow::Run() {
   parts_.session->Form_Load();
 }
 
-xcb_window_t SaverWindow::MakeWindow(const PixelRect& area, bool managed) {
-  xcb_connection_t* c = x_.Get();
-  const xcb_window_t window = xcb_generate_id(c);
-  // The server paints the window black wherever it is shown or grows, before
-  // the program gets round to it; the window manager leaves it alone unless it
-  // must focus it. Its structure events tell when another client destroys it.
-  const std::uint32_t values[] = {x_.Screen().black_pixel, managed ? 0u : 1u,
-                                  kInputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                      (managed ? std::uint32_t{XCB_EVENT_MASK_FOCUS_CHANGE} : 0u),
-                                  PointerCursor()};
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x_.Root(), static_cast<std::int16_t>(area.left),
-                    static_cast<std::int16_t>(area.top), static_cast<std::uint16_t>(std::max(area.Width(), 1)),
-                    static_cast<std::uint16_t>(std::max(area.Height(), 1)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    x_.Screen().root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
-  constexpr char kClass[] = "velmoraq\0Velmoraq";
-  xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
-  SetWindowOwner(x_, window);
-  return window;
-}
-
 void SaverWindow::ShowWindow() {
   xcb_connection_t* c = x_.Get();
-  invisible_ = MakeInvisibleCursor(c, x_.Root());
-  window_ = MakeWindow(plan_.primary, throughWayland_);
-  if (throughWayland_) AskForFullScreen();
-  // The title the desktop knows the window by; the window has no title bar.
-  constexpr char kTitle[] = "Form1";
-  xcb_icccm_set_wm_name(c, window_, XCB_ATOM_STRING, 8, sizeof kTitle - 1, kTitle);
+  invisible_ = MakeInvisibleCursor(x_);
+  // The title is the one the desktop knows the window by.
+  window_ = MakeSaverWindow(x_, plan_.primary, throughWayland_, kInputEvents, PointerCursor(), "Form1");
+  if (throughWayland_) activeWindow_ = x_.Atom("_NET_ACTIVE_WINDOW");
   std::string error;
   picture_ = X11Picture::ForWindow(c, window_, error);
   if (!picture_) std::fprintf(stderr, "velmoraq: %s; the saver shows black only\n", error.c_str());
@@ -217,7 +173,7 @@ void SaverWindow::FollowMonitors() {
       covers.push_back(*kept);
       covers_.erase(kept);
     } else {
-      covers.push_back({area, MakeWindow(area, false)});
+      covers.push_back({area, MakeSaverWindow(x_, area, false, kInputEvents, PointerCursor())});
       xcb_map_window(c, covers.back().window);
     }
   }
@@ -245,12 +201,12 @@ void SaverWindow::GrabInput() {
                                XCB_WINDOW_NONE, PointerCursor(), XCB_CURRENT_TIME);
   }
   if (!keyboardGrabbed_) {
-    const XReply<xcb_grab_keyboard_reply_t> reply(AwaitReply<xcb_grab_keyboard_reply_t>(c, keyboard));
+    const XReply<xcb_grab_keyboard_reply_t> reply(c, keyboard);
     if (!reply) x_.EndIfBroken();
     keyboardGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
   if (!pointerGrabbed_) {
-    const XReply<xcb_grab_pointer_reply_t> reply(AwaitReply<xcb_grab_pointer_reply_t>(c, pointer));
+    const XReply<xcb_grab_pointer_reply_t> reply(c, pointer);
     if (!reply) x_.EndIfBroken();
     pointerGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
@@ -264,20 +220,9 @@ void SaverWindow::GrabInput() {
   }
 }
 
-void SaverWindow::AskForFullScreen() {
-  xcb_connection_t* c = x_.Get();
-  const xcb_atom_t fullScreen = x_.Atom("_NET_WM_STATE_FULLSCREEN");
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, x_.Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &fullScreen);
-  // Focused by the window manager setting the input focus, not by asking it.
-  xcb_icccm_wm_hints_t hints{};
-  xcb_icccm_wm_hints_set_input(&hints, 1);
-  xcb_icccm_set_wm_hints(c, window_, &hints);
-  activeWindow_ = x_.Atom("_NET_ACTIVE_WINDOW");
-}
-
 void SaverWindow::AwaitFocus() {
   xcb_connection_t* c = x_.Get();
-  const XReply<xcb_get_input_focus_reply_t> reply(AwaitReply<xcb_get_input_focus_reply_t>(c, xcb_get_input_focus(c)));
+  const XReply<xcb_get_input_focus_reply_t> reply(c, xcb_get_input_focus(c));
   if (!reply) x_.EndIfBroken();
   // Only the window manager gives the X focus to the saver's window, and it does
   // so together with the compositor's keyboard focus.

@@ -50,11 +50,9 @@ class SaverWindow final : public SaverDesktop {
     xcb_window_t window;
   };
 
-  xcb_window_t MakeWindow(const PixelRect& area, bool managed);
   void Handle(const xcb_generic_event_t& event);
   void FollowMonitors();
   void GrabInput();
-  void AskForFullScreen();
   void AwaitFocus();
   void ShowChanged();
   void ShowArea(const PixelRect& deviceArea);

@@ -65,8 +65,8 @@ X11Connection::~X11Connection() {
 }
 
 xcb_atom_t X11Connection::Atom(const char* name) const {
-  const XReply<xcb_intern_atom_reply_t> reply(AwaitReply<xcb_intern_atom_reply_t>(
-      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name)));
+  const XReply<xcb_intern_atom_reply_t> reply(
+      connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name));
   if (!reply) {
     EndIfBroken();
     return XCB_ATOM_NONE;
@@ -76,8 +76,8 @@ xcb_atom_t X11Connection::Atom(const char* name) const {
 
 bool X11Connection::IsXwayland() const {
   constexpr char kName[] = "XWAYLAND";
-  const XReply<xcb_query_extension_reply_t> reply(
-      AwaitReply<xcb_query_extension_reply_t>(connection_, xcb_query_extension(connection_, sizeof kName - 1, kName)));
+  const XReply<xcb_query_extension_reply_t> reply(connection_,
+                                                  xcb_query_extension(connection_, sizeof kName - 1, kName));
   if (!reply) EndIfBroken();
   return reply && reply->present != 0;
 }

@@ -2,21 +2,20 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-// A reply of xcb, freed however the caller leaves.
-struct FreeReply {
-  void operator()(void* reply) const { std::free(reply); }
-};
-template <typename T>
-using XReply = std::unique_ptr<T, FreeReply>;
-
 // The program's connection to the X server, and what every window of it needs:
 // the screen, atoms by name, and the one way a broken connection ends the
-// program. All talk to X goes through the connection this holds; the rest of
-// the front end sees windows and plain rectangles.
+// program. Talk to X over it is kept by concern, one file each, as raw xcb
+// calls there: this one (connecting, atoms, which server it is),
+// x11_replies (every wait for an answer), x11_events (events and the one
+// wait for them), x11_windows (making the program's windows), x11_picture
+// (drawing), monitors (RandR) and screen_density (resources). Beyond those,
+// only a window's own file asks the server about its window: saver_window
+// (mapping, stacking, grabs, focus), dialog_window (mapping, focus, its keys)
+// and x11_host_window (which events of the host's window to hear). Start-up
+// and hosted mode see windows and plain rectangles.
 class X11Connection {
  public:
   // The display in DISPLAY, and its screen. Null, with a one-line reason in
@@ -29,6 +28,8 @@ class X11Connection {
   xcb_connection_t* Get() const { return connection_; }
   const xcb_screen_t& Screen() const { return *screen_; }
   xcb_window_t Root() const { return screen_->root; }
+  // Sends what is queued, as before the program ends.
+  void Flush() const { xcb_flush(connection_); }
   // Readable when the server has sent something.
   int Fd() const { return xcb_get_file_descriptor(connection_); }
 

@@ -25,19 +25,6 @@
 
 namespace {
 
-// A reply of xcb and its error, freed however the caller leaves. Every reply
-// is taken with its error: an error nobody takes would land in the event queue
-// of the window's owner.
-template <typename T>
-struct Reply {
-  T* value = nullptr;
-  xcb_generic_error_t* error = nullptr;
-  ~Reply() {
-    std::free(value);
-    std::free(error);
-  }
-};
-
 xcb_screen_t* ScreenOfRoot(const xcb_setup_t* setup, xcb_window_t root) {
   for (auto it = xcb_setup_roots_iterator(setup); it.rem > 0; xcb_screen_next(&it)) {
     if (it.data->root == root) return it.data;
@@ -86,9 +73,8 @@ bool AllocateGreyRamp(xcb_connection_t* c, xcb_colormap_t colormap, PixelFormat&
   }
   std::array<std::optional<std::uint32_t>, 256> pixels;
   for (std::size_t v = 0; v < cookies.size(); ++v) {
-    Reply<xcb_alloc_color_reply_t> cell;
-    cell.value = AwaitReply<xcb_alloc_color_reply_t>(c, cookies[v], &cell.error);
-    if (cell.value != nullptr) pixels[v] = cell.value->pixel;
+    const XReply<xcb_alloc_color_reply_t> cell(c, cookies[v]);
+    if (cell) pixels[v] = cell->pixel;
   }
   return format.UseColormapCells(pixels);
 }
@@ -107,9 +93,8 @@ std::optional<PixelFormat> AllocatePalette(xcb_connection_t* c, xcb_colormap_t c
   }
   std::vector<PixelFormat::PaletteColour> allocated;
   for (std::size_t i = 0; i < cookies.size(); ++i) {
-    Reply<xcb_alloc_color_reply_t> cell;
-    cell.value = AwaitReply<xcb_alloc_color_reply_t>(c, cookies[i], &cell.error);
-    if (cell.value != nullptr) allocated.push_back({palette[i], cell.value->pixel});
+    const XReply<xcb_alloc_color_reply_t> cell(c, cookies[i]);
+    if (cell) allocated.push_back({palette[i], cell->pixel});
   }
   return PixelFormat::FromPalette(std::move(allocated), pixmapFormat.bits_per_pixel, order);
 }
@@ -128,11 +113,9 @@ bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
   }
   const xcb_query_extension_reply_t* extension = AwaitExtension(c, &xcb_shm_id);
   if (extension == nullptr || extension->present == 0) return false;
-  Reply<xcb_shm_query_version_reply_t> version;
-  version.value = AwaitReply<xcb_shm_query_version_reply_t>(c, xcb_shm_query_version(c), &version.error);
-  if (version.value == nullptr) return false;
-  takesMemoryFile =
-      version.value->major_version > 1 || (version.value->major_version == 1 && version.value->minor_version >= 2);
+  const XReply<xcb_shm_query_version_reply_t> version(c, xcb_shm_query_version(c));
+  if (!version) return false;
+  takesMemoryFile = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
   return true;
 }
 
@@ -140,13 +123,13 @@ PixelRect Intersection(PixelRect a, PixelRect b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
 
-std::string Hex(std::uint32_t id) {
+}  // namespace
+
+std::string HexId(std::uint32_t id) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%x", id);
   return text;
 }
-
-}  // namespace
 
 std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb_visualtype_t* visual,
                                              std::uint8_t depth) {
@@ -160,20 +143,17 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
                                                   SharedMemory sharedMemory, std::span<const std::uint32_t> palette) {
   const xcb_setup_t* setup = xcb_get_setup(c);
   // The attributes answer only for a window: a pixmap or a stale id fails here.
-  Reply<xcb_get_window_attributes_reply_t> attributes;
-  attributes.value =
-      AwaitReply<xcb_get_window_attributes_reply_t>(c, xcb_get_window_attributes(c, window), &attributes.error);
-  Reply<xcb_get_geometry_reply_t> geometry;
-  geometry.value = AwaitReply<xcb_get_geometry_reply_t>(c, xcb_get_geometry(c, window), &geometry.error);
-  if (attributes.value == nullptr || geometry.value == nullptr) {
-    error = "no window " + Hex(window) + " on this display";
+  const XReply<xcb_get_window_attributes_reply_t> attributes(c, xcb_get_window_attributes(c, window));
+  const XReply<xcb_get_geometry_reply_t> geometry(c, xcb_get_geometry(c, window));
+  if (!attributes || !geometry) {
+    error = "no window " + HexId(window) + " on this display";
     return nullptr;
   }
 
-  const xcb_screen_t* screen = ScreenOfRoot(setup, geometry.value->root);
-  const xcb_visualtype_t* visual = screen != nullptr ? FindVisual(screen, attributes.value->visual) : nullptr;
-  const std::uint8_t depth = geometry.value->depth;
-  const xcb_colormap_t colormap = attributes.value->colormap;
+  const xcb_screen_t* screen = ScreenOfRoot(setup, geometry->root);
+  const xcb_visualtype_t* visual = screen != nullptr ? FindVisual(screen, attributes->visual) : nullptr;
+  const std::uint8_t depth = geometry->depth;
+  const xcb_colormap_t colormap = attributes->colormap;
   const xcb_format_t* pixmapFormat = PixmapFormat(setup, depth);
   std::optional<PixelFormat> format = WindowPixelFormat(*setup, visual, depth);
   if (format && visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR &&
@@ -185,16 +165,16 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
     format = AllocatePalette(c, colormap, palette, *pixmapFormat, ImageByteOrder(*setup));
   }
   if (!format) {
-    error =
-        "window " + Hex(window) + " has a pixel format this saver cannot draw in (depth " + std::to_string(depth) + ")";
+    error = "window " + HexId(window) + " has a pixel format this saver cannot draw in (depth " +
+            std::to_string(depth) + ")";
     return nullptr;
   }
 
   std::unique_ptr<X11Picture> picture(new X11Picture(c, window, std::move(*format)));
   picture->depth_ = depth;
   picture->rowPadBytes_ = std::max<std::size_t>(1, pixmapFormat->scanline_pad / 8);
-  picture->width_ = geometry.value->width;
-  picture->height_ = geometry.value->height;
+  picture->width_ = geometry->width;
+  picture->height_ = geometry->height;
   picture->largestRequestBytes_ = static_cast<std::size_t>(xcb_get_maximum_request_length(c)) * 4;
   picture->gc_ = xcb_generate_id(c);
   // Black as this window's pixels have it: opaque, should the window have alpha.
@@ -344,21 +324,16 @@ bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, Pixe
 bool X11Picture::Settle() {
   if (!putPending_) return true;
   putPending_ = false;
-  Reply<xcb_get_input_focus_reply_t> fence;
-  fence.value = AwaitReply<xcb_get_input_focus_reply_t>(connection_, fence_, &fence.error);
+  const XReply<xcb_get_input_focus_reply_t> fence(connection_, fence_);
   // The fence's reply is in, so xcb knows the put's outcome and checks it
   // without asking the server: AwaitCheck's own fence would cost every frame
   // a second round trip.
-  xcb_generic_error_t* failure = xcb_request_check(connection_, put_);
-  if (failure == nullptr) return true;
+  const XError failure(xcb_request_check(connection_, put_));
+  if (!failure) return true;
   // A window that went away takes no picture by any way; its owner learns of
   // that from the events, and shared memory is not to blame.
-  if (failure->error_code == XCB_DRAWABLE || failure->error_code == XCB_WINDOW) {
-    std::free(failure);
-    return true;
-  }
+  if (failure->error_code == XCB_DRAWABLE || failure->error_code == XCB_WINDOW) return true;
   StopSharing("the X server refused a picture from shared memory (error " + std::to_string(failure->error_code) + ")");
-  std::free(failure);
   return false;
 }
 
@@ -389,11 +364,10 @@ bool X11Picture::ReserveMemoryFile(std::size_t bytes) {
   // our mapping and the server's: each goes with its process, whenever that
   // ends, and the file with the last of them.
   const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-  xcb_generic_error_t* failure = AwaitCheck(connection_, xcb_shm_attach_fd_checked(connection_, segment, fd, 1));
-  if (failure != nullptr) {
+  const XError failure = AwaitCheck(connection_, xcb_shm_attach_fd_checked(connection_, segment, fd, 1));
+  if (failure) {
     munmap(memory, bytes);
     StopSharing("the X server refused the picture's memory file (error " + std::to_string(failure->error_code) + ")");
-    std::free(failure);
     return false;
   }
   segment_ = {segment, static_cast<std::uint8_t*>(memory), bytes, false};
@@ -418,12 +392,11 @@ bool X11Picture::ReserveSystemV(std::size_t bytes) {
     return false;
   }
   const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-  xcb_generic_error_t* failure =
+  const XError failure =
       AwaitCheck(connection_, xcb_shm_attach_checked(connection_, segment, static_cast<std::uint32_t>(id), 1));
-  if (failure != nullptr) {
+  if (failure) {
     shmdt(memory);
     StopSharing("the X server refused a shared memory segment (error " + std::to_string(failure->error_code) + ")");
-    std::free(failure);
     return false;
   }
   segment_ = {segment, static_cast<std::uint8_t*>(memory), bytes, true};

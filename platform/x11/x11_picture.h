@@ -25,6 +25,9 @@ class PixelSurface;
 std::optional<PixelFormat> WindowPixelFormat(const xcb_setup_t& setup, const xcb_visualtype_t* visual,
                                              std::uint8_t depth);
 
+// A window's id as xwininfo and the hosts print it, for messages.
+std::string HexId(std::uint32_t id);
+
 // Copies 32-bit 0x00RRGGBB pixels, a PixelSurface's or a picture made from
 // one, into an X window, converted to the window's pixels (see PixelFormat),
 // over a connection that someone else owns: the saver's own window, a dialog,

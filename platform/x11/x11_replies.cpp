@@ -58,7 +58,7 @@ void AwaitInput(xcb_connection_t* connection) {
 }  // namespace
 
 void* AwaitReply(xcb_connection_t* connection, unsigned int sequence, xcb_generic_error_t** error) {
-  if (error != nullptr) *error = nullptr;
+  *error = nullptr;
   // The request may still sit in xcb's buffer, where no answer can come to it.
   xcb_flush(connection);
   for (;;) {
@@ -76,17 +76,17 @@ void* AwaitReply(xcb_connection_t* connection, unsigned int sequence, xcb_generi
   }
 }
 
-xcb_generic_error_t* AwaitCheck(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+XError AwaitCheck(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
   // Once the answer to a later request is in, xcb knows the outcome of this
   // one and checks it without asking the server.
-  std::free(AwaitReply<xcb_get_input_focus_reply_t>(connection, xcb_get_input_focus(connection)));
-  return xcb_request_check(connection, cookie);
+  const XReply<xcb_get_input_focus_reply_t> fence(connection, xcb_get_input_focus(connection));
+  return XError(xcb_request_check(connection, cookie));
 }
 
 const xcb_query_extension_reply_t* AwaitExtension(xcb_connection_t* connection, xcb_extension_t* extension) {
   // The same: asked, then fenced, so that xcb finds the answer already read.
   xcb_prefetch_extension_data(connection, extension);
-  std::free(AwaitReply<xcb_get_input_focus_reply_t>(connection, xcb_get_input_focus(connection)));
+  const XReply<xcb_get_input_focus_reply_t> fence(connection, xcb_get_input_focus(connection));
   if (xcb_connection_has_error(connection) != 0) return nullptr;
   return xcb_get_extension_data(connection, extension);
 }

@@ -2,6 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <memory>
+
 // Every wait of the program for the X server's answer goes through here, never
 // through xcb's own waits (xcb_*_reply, xcb_request_check, a first
 // xcb_get_extension_data): those sleep in a poll of their own, so a server that
@@ -15,18 +18,47 @@
 // with NextEvent or NextQueuedEvent.
 
 // The reply to the request numbered `sequence` (its cookie's), for the caller
-// to free. Null when the request failed, its error then in *error when error is
-// given (dropped otherwise), or when the connection broke.
+// to free; its error in *error, for the caller to free as well. Both null when
+// the connection broke. XReply is the one caller.
 void* AwaitReply(xcb_connection_t* connection, unsigned int sequence, xcb_generic_error_t** error);
 
-template <typename Reply, typename Cookie>
-Reply* AwaitReply(xcb_connection_t* connection, Cookie cookie, xcb_generic_error_t** error = nullptr) {
-  return static_cast<Reply*>(AwaitReply(connection, cookie.sequence, error));
-}
+// What xcb hands out with malloc: replies, errors and events.
+struct FreeFromXcb {
+  void operator()(void* p) const { std::free(p); }
+};
+using XError = std::unique_ptr<xcb_generic_error_t, FreeFromXcb>;
 
-// As xcb_request_check: the error of a checked request that has no reply, for
-// the caller to free; null when it succeeded or the connection broke.
-xcb_generic_error_t* AwaitCheck(xcb_connection_t* connection, xcb_void_cookie_t cookie);
+// The answer to one request: the reply, or the error the server sent instead,
+// both freed however the holder goes. Every reply is taken so, with its error:
+// an error nobody takes would land in the event queue of the window's owner.
+// Made from a cookie, it waits for the answer as AwaitReply does.
+template <typename T>
+class XReply {
+ public:
+  XReply() = default;
+  template <typename Cookie>
+  XReply(xcb_connection_t* connection, Cookie cookie) {
+    xcb_generic_error_t* error = nullptr;
+    value_.reset(static_cast<T*>(AwaitReply(connection, cookie.sequence, &error)));
+    error_.reset(error);
+  }
+
+  // Null when the request failed or the connection broke.
+  explicit operator bool() const { return value_ != nullptr; }
+  T* get() const { return value_.get(); }
+  T* operator->() const { return value_.get(); }
+  // The server's error when the request failed; null otherwise, or when the
+  // connection broke.
+  const xcb_generic_error_t* Error() const { return error_.get(); }
+
+ private:
+  std::unique_ptr<T, FreeFromXcb> value_;
+  XError error_;
+};
+
+// As xcb_request_check: the error of a checked request that has no reply; null
+// when it succeeded or the connection broke.
+XError AwaitCheck(xcb_connection_t* connection, xcb_void_cookie_t cookie);
 
 // As xcb_get_extension_data: what the server says of the extension; null when
 // the connection broke.

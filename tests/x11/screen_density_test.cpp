@@ -16,6 +16,15 @@ TEST(ScreenDensity, ScaleFromTheXftDpiResource) {
       {"  Xft.dpi :  288  \n", 3.0},
       {"Xcursor.size:\t48\nXft.dpi:\t192\nXft.antialias:\t1\n", 2.0},
       {"Xft.dpi:\t192\nXft.dpi:\t144\n", 1.5},
+      // X's resource rules, as every Xft program reads them: patterns count,
+      // the closer match over the looser whatever their order, and a comment
+      // does not.
+      {"*dpi:\t192\n", 2.0},
+      {"Xft*dpi:\t144\n", 1.5},
+      {"Xft.dpi:\t192\n*dpi:\t144\n", 2.0},
+      {"! Xft.dpi:\t192\n", 1.0},
+      // A fraction, as some desktops write it.
+      {"Xft.dpi:\t144.5\n", 144.5 / 96},
       // Only the name itself: neither a longer one nor a value on another line.
       {"Xft.dpi.extra:\t192\nMyXft.dpi:\t192\n", 1.0},
       {"Xft.dpi:\nXcursor.size: 192\n", 1.0},

@@ -651,16 +651,40 @@ TEST_F(X11Test, ForWindowRefusesWhatIsNoWindowToDrawIn) {
   ExpectNoErrors(c_);
 }
 
-TEST_F(X11Test, ScreenScaleReadsXftDpiFromTheRootWindow) {
+// The user's resource files count only where no resources are on the root
+// window; a home of the test's own keeps the developer's files out.
+TEST_F(X11Test, ScreenScaleReadsXftDpiFromTheRootWindowElseTheUserFiles) {
   const xcb_window_t root = Screen(c_)->root;
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome != nullptr ? oldHome : "";
+  std::string home = testing::TempDir() + "screen_scale_home_XXXXXX";
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XENVIRONMENT");
   EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 1.0) << "no resources yet";
+
+  const std::string file = home + "/.Xresources";
+  std::FILE* xresources = std::fopen(file.c_str(), "w");
+  ASSERT_NE(xresources, nullptr);
+  std::fputs("Xft.dpi: 144\n", xresources);
+  std::fclose(xresources);
+  EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 1.5) << "only the user's file";
+
   const char* resources = "Xcursor.size:\t48\nXft.dpi:\t192\n";
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(std::strlen(resources)), resources);
-  EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 2.0);
+  EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 2.0) << "the root window's over the file";
   xcb_delete_property(c_, root, XCB_ATOM_RESOURCE_MANAGER);
+  std::remove(file.c_str());
   EXPECT_DOUBLE_EQ(ScreenScale(c_, root), 1.0) << "resources gone";
   ExpectNoErrors(c_);
+
+  rmdir(home.c_str());
+  if (oldHome != nullptr) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace
