@@ -68,39 +68,42 @@ xcb_window_t MakeWindow(const X11Connection& x, const PixelRect& area, std::uint
 
 }  // namespace
 
-xcb_window_t MakeSaverWindow(const X11Connection& x, const PixelRect& area, bool managed, std::uint32_t inputEvents,
-                             xcb_cursor_t cursor, std::string_view title) {
-  const std::uint32_t values[] = {x.Screen().black_pixel, managed ? 0u : 1u,
+xcb_window_t MakeSaverWindow(const X11Connection& connection, const PixelRect& area, bool managed,
+                             std::uint32_t inputEvents, xcb_cursor_t cursor, std::string_view title) {
+  const std::uint32_t values[] = {connection.Screen().black_pixel, managed ? 0u : 1u,
                                   inputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                       (managed ? std::uint32_t{XCB_EVENT_MASK_FOCUS_CHANGE} : 0u),
                                   cursor};
-  const xcb_window_t window =
-      MakeWindow(x, area, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+  const xcb_window_t window = MakeWindow(
+      connection, area, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
   if (managed) {
-    SetAtom(x, window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+    SetAtom(connection, window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
     // Focused by the window manager setting the input focus, not by asking it.
     xcb_icccm_wm_hints_t hints{};
     xcb_icccm_wm_hints_set_input(&hints, 1);
-    xcb_icccm_set_wm_hints(x.Get(), window, &hints);
+    xcb_icccm_set_wm_hints(connection.Get(), window, &hints);
   }
   if (!title.empty()) {
-    xcb_icccm_set_wm_name(x.Get(), window, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_icccm_set_wm_name(connection.Get(), window, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(title.size()),
+                          title.data());
   }
   return window;
 }
 
-xcb_window_t MakeDialogWindow(const X11Connection& x, int width, int height, std::string_view title, bool modal,
-                              std::uint32_t events, xcb_atom_t protocols, xcb_atom_t deleteWindow) {
-  xcb_connection_t* c = x.Get();
-  const std::uint32_t values[] = {x.Screen().white_pixel, events};
+xcb_window_t MakeDialogWindow(const X11Connection& connection, int width, int height, std::string_view title,
+                              bool modal, std::uint32_t events, xcb_atom_t protocols, xcb_atom_t deleteWindow) {
+  xcb_connection_t* c = connection.Get();
+  const std::uint32_t values[] = {connection.Screen().white_pixel, events};
   // Where the window manager puts a new window: no position is asked for.
-  const xcb_window_t window = MakeWindow(x, {0, 0, width, height}, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+  const xcb_window_t window =
+      MakeWindow(connection, {0, 0, width, height}, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
 
   // The title, in UTF-8 for every window manager of this century, and in
   // WM_NAME for the older ones; there as Latin-1 text when it is ASCII.
-  const xcb_atom_t utf8 = x.Atom("UTF8_STRING");
+  const xcb_atom_t utf8 = connection.Atom("UTF8_STRING");
   const auto titleLength = static_cast<std::uint32_t>(title.size());
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.Atom("_NET_WM_NAME"), utf8, 8, titleLength, title.data());
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, connection.Atom("_NET_WM_NAME"), utf8, 8, titleLength,
+                      title.data());
   xcb_icccm_set_wm_name(c, window, IsAscii(title) ? xcb_atom_t{XCB_ATOM_STRING} : utf8, 8, titleLength, title.data());
 
   xcb_size_hints_t size{};
@@ -114,18 +117,18 @@ xcb_window_t MakeDialogWindow(const X11Connection& x, int width, int height, std
 
   const MotifHints motif{kMotifFunctions | kMotifDecorations, kMotifMove | kMotifClose,
                          kMotifBorder | kMotifTitle | kMotifMenu, 0, 0};
-  const xcb_atom_t motifAtom = x.Atom("_MOTIF_WM_HINTS");
+  const xcb_atom_t motifAtom = connection.Atom("_MOTIF_WM_HINTS");
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motifAtom, motifAtom, 32, sizeof motif / 4, &motif);
-  SetAtom(x, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
-  if (modal) SetAtom(x, window, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
+  SetAtom(connection, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG");
+  if (modal) SetAtom(connection, window, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
   xcb_icccm_set_wm_protocols(c, window, protocols, 1, &deleteWindow);
   return window;
 }
 
-xcb_cursor_t MakeInvisibleCursor(const X11Connection& x) {
-  xcb_connection_t* c = x.Get();
+xcb_cursor_t MakeInvisibleCursor(const X11Connection& connection) {
+  xcb_connection_t* c = connection.Get();
   const xcb_pixmap_t pixmap = xcb_generate_id(c);
-  xcb_create_pixmap(c, 1, pixmap, x.Root(), 1, 1);
+  xcb_create_pixmap(c, 1, pixmap, connection.Root(), 1, 1);
   // A new pixmap's contents are undefined: the mask must be cleared.
   const xcb_gcontext_t gc = xcb_generate_id(c);
   const std::uint32_t zero = 0;
