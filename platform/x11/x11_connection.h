@@ -13,9 +13,10 @@
 // wait for them), x11_windows (making the program's windows), x11_picture
 // (drawing), monitors (RandR) and screen_density (resources). Beyond those,
 // only a window's own file asks the server about its window: saver_window
-// (mapping, stacking, grabs, focus), dialog_window (mapping, focus, its keys)
-// and x11_host_window (which events of the host's window to hear). Start-up
-// and hosted mode see windows and plain rectangles.
+// (mapping, placing and stacking, grabs, the pointer's cursor, focus),
+// dialog_window (mapping, focus, its keys) and x11_host_window (which events
+// of the host's window to hear). Start-up and hosted mode see windows and
+// plain rectangles.
 class X11Connection {
  public:
   // The display in DISPLAY, and its screen. Null, with a one-line reason in
