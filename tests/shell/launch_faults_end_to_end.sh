@@ -21,27 +21,12 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 saver=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  ! declare -F stop_private_sway >/dev/null || stop_private_sway
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$here/../end_to_end_helpers.sh"
-
-# End-to-end runs of several build trees on this machine take turns.
-source "$here/../../tools/saver-turn.sh"
+begin_run
 take_saver_turn || exit 1
 
-source "$here/../../tools/private-xvfb.sh"
 mkdir "$work/xvfb"
 start_private_xvfb "$work/xvfb" 1024x768 || exit 1
 
@@ -174,7 +159,6 @@ done
 
 # A file-size limit counts the Wayland picture's memory file: the saver cannot
 # have its buffer and must say so, not die by SIGXFSZ (status 153).
-source "$here/../../tools/private-sway.sh"
 if ! command -v sway >/dev/null; then
   [ -z "${CI:-}" ] || fail "no sway here (the sway package)"
   echo "SKIP: the file-size limit on Wayland needs sway"
@@ -195,8 +179,4 @@ else
     fail "under ulimit -f: not one line of ours"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "launch faults end-to-end: all checks passed"
+finish_run "launch faults end-to-end"
