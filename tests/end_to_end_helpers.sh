@@ -21,14 +21,14 @@ source "$_harness_tools/private-xscreensaver.sh"
 # shellcheck source=private-wine.sh
 source "$_harness_tools/private-wine.sh"
 
-# begin_run makes the work folder (work), sets failures=0 and saver_pid,
-# xvfb_pid and xorg_pid empty,
-# and has end_run clean up on exit, however the script ends: it kills the
-# saver (saver_pid) and every pid held by the variables named to kill_at_end,
-# runs what at_end was given (the last first), stops the private xscreensaver
-# and sway if they run, ends the X servers in xvfb_pid and xorg_pid, and
-# removes the work folder. A variable is read at the end, so it may change
-# its pid, or hold several, meanwhile; an array is named as 'name[@]'.
+# begin_run makes the work folder (work), sets failures=0, empties saver_pid,
+# xvfb_pid and xorg_pid, and has end_run clean up on exit, however the script
+# ends: it kills the saver (saver_pid) and every pid held by the variables
+# named to kill_at_end, runs the commands given to at_end (the last first),
+# stops the private xscreensaver and sway if they run, ends the X servers in
+# xvfb_pid and xorg_pid, and removes the work folder. Variables are read at
+# the end, so one may change its pid, or hold several, meanwhile; an array is
+# named as 'name[@]'.
 _harness_kill=()
 _harness_at_end=()
 kill_at_end() { _harness_kill+=("$@"); }
