@@ -56,6 +56,8 @@ _our_window() {
   [ -n "$window" ] || ended "$saver_pid"
 }
 
+_window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || ended "$saver_pid"; }
+
 # Starts the program with these arguments and returns once its window is on
 # the screen; sets window.
 start_dialog() {
@@ -67,8 +69,9 @@ start_dialog() {
     fail "'$*' showed no window: $(cat "$work/dialog.log")"
     return 1
   fi
-  # Time for the window to take the keyboard focus.
-  sleep 0.3
+  # It takes the keyboard focus itself once mapped: keys sent sooner would go
+  # wherever the pointer is.
+  wait_until "$patience_s" _window_focused || fail "'$*': the window never took the keyboard focus"
 }
 
 # The window stays open after that input.
