@@ -17,21 +17,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -le "$settle" ]; then
   echo "usage: $(basename "$0") [path/to/velmoraq] [seconds, more than $settle]" >&2
   exit 2
 fi
-work=$(mktemp -d)
-xvfb_pid=""
-
-source "$top/tools/private-xvfb.sh"
-source "$top/tools/private-xscreensaver.sh"
-
-cleanup() {
-  stop_private_xscreensaver
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$top/bench/saver_measure.sh"
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
 
 # The run on its own is saver_cpu.sh's, which takes turns with the end-to-end
 # tests itself.

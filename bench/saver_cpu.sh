@@ -11,19 +11,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 saver=$(realpath "${1:-$top/build/velmoraq}")
 seconds=${2:-30}
 settle=5   # start-up work (fonts, first game) is left out of the steady figure
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$top/bench/saver_measure.sh"
-source "$top/tools/private-xvfb.sh"
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
 # It takes turns with the end-to-end tests, whose savers would share the CPU.
 take_saver_turn || exit 1
 start_private_xvfb "$work" 1920x1080 || exit 1

@@ -21,19 +21,8 @@ for n in "$seconds" "$interval"; do
 done
 [ "$interval" -le "$seconds" ] || { echo "$(basename "$0"): interval longer than the run" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$top/bench/saver_measure.sh"
-source "$top/tools/private-xvfb.sh"
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
 start_private_xvfb "$work" 1920x1080 || exit 1
 
 rss_kb() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }

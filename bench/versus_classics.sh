@@ -29,21 +29,10 @@ seconds=${3:-30}
 saver=$(realpath "$saver")
 [ ! -f "$scr" ] || scr=$(realpath "$scr")
 
-source "$top/bench/saver_measure.sh"
-source "$top/tools/private-xvfb.sh"
-source "$top/tools/private-wine.sh"
-
-work=$(mktemp -d)
-xvfb_pid=""
 run_pid=""
-cleanup() {
-  [ -n "$run_pid" ] && kill -9 "$run_pid" 2>/dev/null || true
-  stop_private_wine
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
+kill_at_end run_pid
 
 # --root means the root window only while no host hands over a window of its own.
 unset XSCREENSAVER_WINDOW
@@ -148,6 +137,9 @@ if [ ! -f "$scr" ]; then
 elif ! command -v wine >/dev/null; then
   row "velmoraq.scr /s (Wine)" ours "not built (no Wine)"
 else
+  # Just before WINEPREFIX points into the work folder: a run that ends sooner
+  # leaves the caller's own prefix alone.
+  at_end stop_private_wine
   start_private_wine "$work" || exit 1
   # The first program of a new prefix starts its services first.
   start_ours scr 60 wine "$scr" /s || exit 1

@@ -15,18 +15,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || [ ! -x "$saver" ]; 
   exit 2
 fi
 settle=5 # start-up work (fonts, first game) is left out of the figures
-work=$(mktemp -d)
-saver_pid=""
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  stop_private_sway
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$top/bench/saver_measure.sh"
-source "$top/tools/private-sway.sh"
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
 # Measured runs of savers take turns, so they do not share the cores.
 take_saver_turn || exit 1
 start_private_sway "output HEADLESS-1 resolution 1920x1080 position 0 0" || exit 1

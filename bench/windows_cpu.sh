@@ -17,23 +17,13 @@ if [ $# -gt 2 ] || [ ! -f "${1:-$top/build-windows/velmoraq.scr}" ] ||
 fi
 scr=$(realpath "${1:-$top/build-windows/velmoraq.scr}")
 seconds=${2:-30}
-source "$top/bench/saver_measure.sh"
-source "$top/tools/private-xvfb.sh"
-source "$top/tools/private-wine.sh"
-
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  stop_private_wine
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
 
 start_private_xvfb "$work" 1920x1080 || exit 1
+# Just before WINEPREFIX points into the work folder: a run that ends sooner
+# leaves the caller's own prefix alone.
+at_end stop_private_wine
 start_private_wine "$work" || exit 1
 
 # Every process of the prefix but the saver and the server: explorer.exe (the

@@ -12,16 +12,8 @@ load=$(realpath "${1:-$top/build/bench/x11_picture_load}")
 seconds=${2:-30}
 depth=${3:-24}
 [ -x "$load" ] || { echo "$(basename "$0"): no program $load" >&2; exit 1; }
-work=$(mktemp -d)
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-source "$top/tools/private-xvfb.sh"
+source "$top/tests/end_to_end_helpers.sh"
+begin_run
 start_private_xvfb "$work" "1920x1080x$depth" || exit 1
 
 echo "paced, 5 frames a second for $seconds s:"

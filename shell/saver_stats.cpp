@@ -23,6 +23,12 @@ void SaverStats::FrameShown() {
   std::fprintf(stderr, "velmoraq-stats: first-frame-unix-ns=%lld\n", static_cast<long long>(firstFrameNs_));
 }
 
+void SaverStats::HoldsInput() {
+  if (!enabled_ || heldInput_) return;
+  heldInput_ = true;
+  std::fprintf(stderr, "velmoraq-stats: holds-input-unix-ns=%lld\n", static_cast<long long>(RealtimeNs()));
+}
+
 void SaverStats::ReportEnd() const {
   if (!enabled_) return;
   const double seconds = firstFrameNs_ == 0 ? 0.0 : static_cast<double>(RealtimeNs() - firstFrameNs_) / 1e9;

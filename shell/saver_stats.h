@@ -3,8 +3,10 @@
 #include <cstdint>
 
 // Opt-in figures for benchmarks and end-to-end tests, on stderr when
-// VELMORAQ_STATS is set: when the first frame reached the screen, and at the end
-// how many frames were shown since.
+// VELMORAQ_STATS is set: when the first frame reached the screen, when the
+// saver first held the keyboard and the pointer, so that a test's key cannot
+// slip past it to the window beneath, and at the end how many frames were
+// shown since.
 class SaverStats {
  public:
   SaverStats();
@@ -12,10 +14,13 @@ class SaverStats {
   // A repaint was asked for; it counts once it has been shown.
   void FramePosted() { ++posted_; }
   void FrameShown();
+  // Reported once, the first time; a later loss and retake is not.
+  void HoldsInput();
   void ReportEnd() const;
 
  private:
   bool enabled_;
+  bool heldInput_ = false;
   long posted_ = 0;
   long shown_ = 0;
   std::int64_t firstFrameNs_ = 0;

@@ -1,7 +1,71 @@
 # shellcheck shell=bash
-# Sourced by the end-to-end tests: counting failures, timing, and waiting for
-# the program under test (its pid in saver_pid) to end. The caller sets
-# failures=0 and saver_pid before using them.
+# Sourced by the end-to-end tests and the benchmarks: their work folder and
+# clean-up (begin_run), the turn they take (take_saver_turn), the private
+# servers (start_private_xvfb, start_private_xorg, start_private_sway,
+# start_private_xscreensaver, start_private_wine), counting failures, timing,
+# waiting for the saver (its pid in saver_pid) to draw, to hold the input and
+# to end, and what it reports of itself with VELMORAQ_STATS=1. A script that
+# does not call begin_run sets failures=0 and saver_pid before using them.
+
+_harness_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tools" && pwd)
+# shellcheck source=saver-turn.sh
+source "$_harness_tools/saver-turn.sh"
+# shellcheck source=private-xvfb.sh
+source "$_harness_tools/private-xvfb.sh"
+# shellcheck source=private-xorg.sh
+source "$_harness_tools/private-xorg.sh"
+# shellcheck source=private-sway.sh
+source "$_harness_tools/private-sway.sh"
+# shellcheck source=private-xscreensaver.sh
+source "$_harness_tools/private-xscreensaver.sh"
+# shellcheck source=private-wine.sh
+source "$_harness_tools/private-wine.sh"
+
+# begin_run makes the work folder (work), sets failures=0, empties saver_pid,
+# xvfb_pid and xorg_pid, and has end_run clean up on exit, however the script
+# ends: it kills the saver (saver_pid) and every pid held by the variables
+# named to kill_at_end, runs the commands given to at_end (the last first),
+# stops the private xscreensaver and sway if they run, ends the X servers in
+# xvfb_pid and xorg_pid, and removes the work folder. Variables are read at
+# the end, so one may change its pid, or hold several, meanwhile; an array is
+# named as 'name[@]'.
+_harness_kill=()
+_harness_at_end=()
+kill_at_end() { _harness_kill+=("$@"); }
+at_end() { _harness_at_end+=("$*"); }
+
+begin_run() {
+  work=$(mktemp -d)
+  failures=0
+  saver_pid=""
+  xvfb_pid=""
+  xorg_pid=""
+  trap end_run EXIT
+}
+
+end_run() {
+  local name pid i
+  for pid in ${saver_pid:-}; do kill -9 "$pid" 2>/dev/null || true; done
+  for name in "${_harness_kill[@]}"; do
+    for pid in ${!name:-}; do kill -9 "$pid" 2>/dev/null || true; done
+  done
+  for ((i = ${#_harness_at_end[@]} - 1; i >= 0; i--)); do eval "${_harness_at_end[i]}" || true; done
+  stop_private_xscreensaver
+  stop_private_sway
+  # A server that a test left stopped would never end.
+  for pid in ${xvfb_pid:-} ${xorg_pid:-}; do kill -CONT "$pid" 2>/dev/null && kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [ -z "${work:-}" ] || rm -rf "$work"
+}
+
+# Ends the script: status 1, with the count, when a check failed.
+finish_run() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "$1: all checks passed"
+}
 
 fail() {
   echo "FAIL: $*" >&2
@@ -42,18 +106,28 @@ ended() {
   [ -z "$state" ] || [ "$state" = Z ]
 }
 
-_first_frame_or_end() { grep -q first-frame "$2" || ended "$1"; }
+_stats_line_or_end() { grep -q "$1" "$3" || ended "$2"; }
 
-# Waits for the program PID to report its first frame in LOG, as it does with
-# VELMORAQ_STATS=1. Fails, showing the log, when no frame came or the program
-# ended first.
-await_first_frame() {
-  local pid=$1 log=$2
-  wait_until "$patience_s" _first_frame_or_end "$pid" "$log"
-  grep -q first-frame "$log" && return 0
+# Waits for the program PID to report WHAT (first-frame, holds-input) in LOG,
+# as it does with VELMORAQ_STATS=1. Fails, showing the log, when the line did
+# not come or the program ended first.
+_await_stats_line() {
+  local what=$1 pid=$2 log=$3
+  wait_until "$patience_s" _stats_line_or_end "$what" "$pid" "$log"
+  grep -q "$what" "$log" && return 0
   cat "$log" >&2
   return 1
 }
+_first_frame_or_end() { _stats_line_or_end first-frame "$1" "$2"; }
+
+# Waits for the first frame of the program PID in LOG.
+await_first_frame() { _await_stats_line first-frame "$1" "$2"; }
+
+# Waits until the saver PID says in LOG that it holds the keyboard and the
+# pointer (on X11 both grabs, through Xwayland the focus too; on Wayland the
+# keyboard focus), so that a key sent from now on reaches it and no other
+# window.
+await_holds_input() { _await_stats_line holds-input "$1" "$2"; }
 
 # Waits up to end_limit_ms from START (in ms, from now_ms) for the process PID
 # to end; true when it did.
@@ -96,3 +170,37 @@ check_window_owner() {
   by_pid=$(xdotool search --pid "$pid" 2>/dev/null | sort) || true
   [ "$by_pid" = "$windows" ] || fail "$what: xdotool search --pid $pid finds '${by_pid//$'\n'/ }', not '${windows//$'\n'/ }'"
 }
+
+# What the benchmarks measure: the clock in ns, a process's CPU time from
+# /proc, and what the saver reports with VELMORAQ_STATS=1: its first frame,
+# and at its end the frames it showed.
+now_ns() { date +%s%N; }
+# User plus system time the process (all its threads) has used, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# shellcheck disable=SC2034  # read by the scripts that source this
+hz=$(getconf CLK_TCK)
+
+# Waits up to SECONDS for the first-frame line in LOG while PID runs; prints
+# when that frame was drawn, in nanoseconds since the epoch, or nothing.
+first_frame_ns() {
+  local log=$1 pid=$2 seconds=$3
+  wait_until "$seconds" _stats_line_or_end first-frame "$pid" "$log" || true
+  sed -n 's/.*first-frame-unix-ns=\([0-9]*\).*/\1/p' "$log"
+}
+
+# Prints the frames the saver showed and the seconds from its first frame to its
+# end, from its last words in LOG.
+frames_shown() {
+  echo "$(sed -n 's/.*frames=\([0-9]*\).*/\1/p' "$1") $(sed -n 's/.*seconds-since-first-frame=\([0-9.]*\).*/\1/p' "$1")"
+}
+
+# The most the process has held in memory so far (VmHWM), in KiB.
+peak_rss_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
+
+# The X server the benchmarks start stands for a desktop, whose screen has been
+# drawn before any saver starts. A fresh Xvfb has never touched its frame
+# buffer, and it would charge the first full-screen paint, about 40 ms of page
+# faults in the server, to whichever program is first. Call draw_desktop once
+# the server is up (start_private_xvfb keeps it from resetting, which would
+# drop what was drawn).
+draw_desktop() { xsetroot -solid '#2e4a62'; }

@@ -417,6 +417,12 @@ void WaylandSaverWindow::KeyPressed(wl_surface* /*surface*/, std::uint32_t key, 
                                 ShiftState(modifiers));
 }
 
+void WaylandSaverWindow::KeyboardEntered(wl_surface* surface) {
+  // The layer surface asks for the keyboard exclusively; once one of ours has
+  // it, no key reaches a window beneath.
+  if (SurfaceOf(surface) != nullptr) parts_->stats.HoldsInput();
+}
+
 void WaylandSaverWindow::PointerEntered(wl_surface* surface, double x, double y) {
   // Where the pointer comes over a surface is the first position that surface
   // reports: the first-sample rule takes it like a motion.

@@ -71,6 +71,7 @@ class WaylandSaverWindow final : public SaverDesktop, private InputSink {
   static const wl_callback_listener kFrameListener;
 
   void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) override;
+  void KeyboardEntered(wl_surface* surface) override;
   void PointerEntered(wl_surface* surface, double x, double y) override;
   void PointerMoved(wl_surface* surface, double x, double y) override;
   void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,

@@ -73,6 +73,7 @@ const wl_keyboard_listener WaylandSeats::kKeyboardListener{
           for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) {
             seat->heldModifiers = static_cast<std::uint8_t>(seat->heldModifiers | ModifierBit(key[i]));
           }
+          if (InputSink* sink = seat->owner->sink_) RunGuarded([&] { sink->KeyboardEntered(surface); });
         },
     .leave =
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {

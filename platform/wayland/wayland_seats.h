@@ -29,6 +29,8 @@ class InputSink {
   virtual ~InputSink() = default;
   // Only presses: a key held as the surface gains the keyboard is no press.
   virtual void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) = 0;
+  // The surface now has this keyboard's focus: its keys come here.
+  virtual void KeyboardEntered(wl_surface* /*surface*/) {}
   virtual void PointerEntered(wl_surface* surface, double x, double y) = 0;
   virtual void PointerMoved(wl_surface* surface, double x, double y) = 0;
   virtual void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,

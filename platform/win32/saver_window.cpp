@@ -216,6 +216,11 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // suggested rectangle of WM_DPICHANGED is not needed.
       if (primary) FollowMonitors();
       return 0;
+    case WM_SETFOCUS:
+      // Keys come to the saver from now on, and the pointer's events to
+      // whichever of its windows, one on every monitor, it is over.
+      if (primary) parts_.stats.HoldsInput();
+      break;
     case WM_CLOSE: {
       std::int16_t cancel = 0;
       parts_.session->Form_Unload(cancel);

@@ -214,6 +214,7 @@ void SaverWindow::GrabInput() {
     EndWithMessage("another program holds the keyboard: the saver cannot take it, so it does not cover the screen", 1);
   }
   if (throughWayland_ && !focused_) AwaitFocus();
+  if (keyboardGrabbed_ && pointerGrabbed_ && (!throughWayland_ || focused_)) parts_.stats.HoldsInput();
   // Without the pointer the saver still ends on a key: it goes on trying.
   if (!keyboardGrabbed_ || !pointerGrabbed_ || (throughWayland_ && !focused_)) {
     events_.SetTimer(X11Events::Clock::now() + kGrabRetry, [this] { GrabInput(); });

@@ -18,23 +18,11 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 saver=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$here/../end_to_end_helpers.sh"
-source "$here/../../tools/saver-turn.sh"
+begin_run
 take_saver_turn || exit 1
-source "$here/../../tools/private-xvfb.sh"
 
 checks() { python3 "$here/../windows/screen_checks.py" "$@"; }
 
@@ -186,8 +174,4 @@ for i in "${!names[@]}"; do
   stop_server
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "depths end-to-end: all checks passed"
+finish_run "depths end-to-end"

@@ -12,27 +12,11 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 saver=$(realpath "$1")
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# fail, now_ms, ended, the limits and the waits.
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
-
-# End-to-end runs of several build trees on this machine take turns.
-source "$(dirname "$0")/../../tools/saver-turn.sh"
+begin_run
 take_saver_turn || exit 1
-
-source "$(dirname "$0")/../../tools/private-xvfb.sh"
 start_private_xvfb "$work" 800x600 || exit 1
 
 # Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
@@ -72,6 +56,8 @@ _our_window() {
   [ -n "$window" ] || ended "$saver_pid"
 }
 
+_window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ] || ended "$saver_pid"; }
+
 # Starts the program with these arguments and returns once its window is on
 # the screen; sets window.
 start_dialog() {
@@ -83,8 +69,9 @@ start_dialog() {
     fail "'$*' showed no window: $(cat "$work/dialog.log")"
     return 1
   fi
-  # Time for the window to take the keyboard focus.
-  sleep 0.3
+  # It takes the keyboard focus itself once mapped: keys sent sooner would go
+  # wherever the pointer is.
+  wait_until "$patience_s" _window_focused || fail "'$*': the window never took the keyboard focus"
 }
 
 # The window stays open after that input.
@@ -169,8 +156,4 @@ if start_dialog /a; then
   expect_end "the message box's close button" "$start"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "dialogs end-to-end: all checks passed"
+finish_run "dialogs end-to-end"

@@ -12,29 +12,18 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 saver=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
 xvfb_pids=()
 saver_pids=()
-saver_pid=""
-failures=0
 
-cleanup() {
-  local pid
-  for pid in "${saver_pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# fail, now_ms, ended, the limits and the waits.
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$here/../end_to_end_helpers.sh"
-
-# End-to-end runs of several build trees on this machine take turns.
-source "$here/../../tools/saver-turn.sh"
+begin_run
+kill_at_end 'saver_pids[@]'
+# shellcheck disable=SC2016  # expanded at the end
+at_end 'for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; done'
 take_saver_turn || exit 1
 
-source "$here/../../tools/private-xvfb.sh"
 displays=()
 for name in first second; do
   mkdir "$work/$name"
@@ -100,8 +89,4 @@ for i in 0 1; do
   fi
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "displays end-to-end: all checks passed"
+finish_run "displays end-to-end"

@@ -6,37 +6,21 @@
 set -euo pipefail
 
 saver=$(realpath "$1")
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-failures=0
 
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# fail, now_ms, ended, the limits and the waits.
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
-
-# End-to-end runs of several build trees on this machine take turns.
-source "$(dirname "$0")/../../tools/saver-turn.sh"
+begin_run
 take_saver_turn || exit 1
-
-source "$(dirname "$0")/../../tools/private-xvfb.sh"
 start_private_xvfb "$work" 1024x768 || exit 1
 
-# Starts the saver and returns once it has drawn its first frame.
+# Starts the saver and returns once it has drawn its first frame and holds the
+# keyboard and pointer.
 start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  await_first_frame "$saver_pid" "$work/saver.log" || return 1
-  # Time for the window to take the keyboard and pointer.
-  sleep 0.5
+  await_first_frame "$saver_pid" "$work/saver.log" && await_holds_input "$saver_pid" "$work/saver.log"
 }
 
 # The board in the game colour: RGB(255, 255, 100 to 254) on black.
@@ -123,8 +107,4 @@ status=0
 env -u DISPLAY timeout "$patience_s" "$saver" /p 1234 || status=$?
 [ "$status" -eq 0 ] || fail "/p exited with status $status (124: still running)"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "end-to-end: all checks passed"
+finish_run end-to-end

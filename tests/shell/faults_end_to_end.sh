@@ -18,43 +18,24 @@ fi
 saver=$(realpath "$1")
 input_storm=${2:+$(realpath "$2")}
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-xvfb_pid=""
-xorg_pid=""
-saver_pid=""
 others=()
-failures=0
-
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  for pid in "${others[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 source "$here/../end_to_end_helpers.sh"
-
-# End-to-end runs of several build trees on this machine take turns.
-source "$here/../../tools/saver-turn.sh"
+begin_run
+kill_at_end 'others[@]'
 take_saver_turn || exit 1
 
-source "$here/../../tools/private-xvfb.sh"
-source "$here/../../tools/private-xorg.sh"
 mkdir "$work/xvfb"
 start_private_xvfb "$work/xvfb" 1024x768 || exit 1
 
 # Starts the saver with the given command before it (env, strace...), its stderr
-# in saver.log, and returns once it has drawn its first frame.
+# in saver.log, and returns once it has drawn its first frame and holds the
+# keyboard and pointer.
 start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$@" "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  await_first_frame "$saver_pid" "$work/saver.log" || return 1
-  # Time for the window to take the keyboard and pointer.
-  sleep 0.5
+  await_first_frame "$saver_pid" "$work/saver.log" && await_holds_input "$saver_pid" "$work/saver.log"
 }
 
 # True when the screen shows a whole board with Japanese glyphs on it; sets
@@ -236,6 +217,7 @@ for i in "${running[@]}"; do
   disown "${pids[$i]}"
   kill -9 "${pids[$i]}"
 done
+# shellcheck disable=SC2034  # read at the end through kill_at_end
 others=()
 
 # The primary monitor shrinks while the saver runs: its window follows at once,
@@ -311,8 +293,4 @@ echo "X server gone: ended after $(($(now_ms) - start)) ms with status $status: 
 xvfb_pid=""
 if [ -n "$(ls -A "$work/cores")" ]; then fail "a core file was left: $(ls "$work/cores")"; fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "faults end-to-end: all checks passed"
+finish_run "faults end-to-end"

@@ -15,29 +15,16 @@ fi
 saver=$(realpath "$1")
 host=$(realpath "$2")
 top=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-xvfb_pid=""
 hosted_pid=""
 host_pid=""
 xev_pid=""
 locker_pid=""
-failures=0
 
-source "$top/tools/private-xvfb.sh"
-source "$top/tools/private-xscreensaver.sh"
-
-cleanup() {
-  stop_private_xscreensaver
-  local pid
-  for pid in $hosted_pid $host_pid $xev_pid $locker_pid; do kill -9 "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# fail, now_ms, ended, the limits and the waits.
+# The run's work folder and clean-up, the private servers, the waits and the
+# limits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
+begin_run
+kill_at_end hosted_pid host_pid xev_pid locker_pid
 
 if [ "$(id -u)" -eq 0 ] && ! id -u nobody >/dev/null 2>&1; then
   echo "SKIP: no user nobody to run the xscreensaver daemon as" >&2
@@ -330,8 +317,4 @@ maps=$(top_level_maps)
 [ "$maps" -eq 0 ] || fail "bad ids: the program mapped $maps top-level window(s)"
 window_named_form1 && fail "bad ids: a saver window is left"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "hosted end-to-end: all checks passed"
+finish_run "hosted end-to-end"

@@ -21,29 +21,33 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 saver=$(realpath "$1")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  ! declare -F stop_private_sway >/dev/null || stop_private_sway
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$here/../end_to_end_helpers.sh"
-
-# End-to-end runs of several build trees on this machine take turns.
-source "$here/../../tools/saver-turn.sh"
+begin_run
 take_saver_turn || exit 1
 
-source "$here/../../tools/private-xvfb.sh"
 mkdir "$work/xvfb"
 start_private_xvfb "$work/xvfb" 1024x768 || exit 1
+
+# Where the saver's stderr is closed it cannot say that it holds the keyboard;
+# the root window hears its grab instead, as a focus change in grab mode. xev
+# listens from before the first saver: a property it sees set shows that it
+# does.
+xev -root -event focus -event property >"$work/root-events.log" 2>&1 &
+# shellcheck disable=SC2034  # read at the end through kill_at_end
+xev_pid=$!
+kill_at_end xev_pid
+xev_listens() {
+  xprop -root -f _VELMORAQ_TEST 8s -set _VELMORAQ_TEST listening
+  grep -q _VELMORAQ_TEST "$work/root-events.log"
+}
+wait_until "$patience_s" xev_listens || { cat "$work/root-events.log" >&2; echo "xev hears nothing" >&2; exit 1; }
+# True once the root window heard a keyboard grab after line FROM of the log,
+# or the saver ended.
+keyboard_grabbed_since() {
+  tail -n +"$(($1 + 1))" "$work/root-events.log" | grep -q 'mode NotifyGrab' || ended "$saver_pid"
+}
 
 # True when the screen shows a whole board with its glyphs.
 board_on_screen() {
@@ -81,6 +85,7 @@ for row in "${closed_cases[@]}"; do
   read -r switch stop closed <<<"$row"
   what="$switch with $closed closed"
   # Each number in $closed is closed in the subshell, which then becomes the saver.
+  heard=$(wc -l <"$work/root-events.log")
   # shellcheck disable=SC2086  # the numbers are words
   (for fd in $closed; do exec {fd}>&-; done; VELMORAQ_STATS=1 exec "$saver" "$switch") &
   saver_pid=$!
@@ -92,12 +97,12 @@ for row in "${closed_cases[@]}"; do
     link=$(readlink "/proc/$saver_pid/fd/$fd" 2>/dev/null) || link=gone
     [ "$link" = /dev/null ] || [ "$link" = gone ] || fail "$what: descriptor $fd leads to $link"
   done
-  start=$(now_ms)
   if [ "$stop" = key ]; then
-    # Time for the window to take the keyboard, which it does after its first frame.
-    sleep 0.5
+    wait_until "$patience_s" keyboard_grabbed_since "$heard" || fail "$what: the saver never grabbed the keyboard"
+    start=$(now_ms)
     xdotool key a
   else
+    start=$(now_ms)
     kill -TERM "$saver_pid" 2>/dev/null || true
   fi
   expect_end "$what: $([ "$stop" = key ] && echo a key || echo SIGTERM)" "$start"
@@ -174,7 +179,6 @@ done
 
 # A file-size limit counts the Wayland picture's memory file: the saver cannot
 # have its buffer and must say so, not die by SIGXFSZ (status 153).
-source "$here/../../tools/private-sway.sh"
 if ! command -v sway >/dev/null; then
   [ -z "${CI:-}" ] || fail "no sway here (the sway package)"
   echo "SKIP: the file-size limit on Wayland needs sway"
@@ -195,8 +199,4 @@ else
     fail "under ulimit -f: not one line of ours"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "launch faults end-to-end: all checks passed"
+finish_run "launch faults end-to-end"

@@ -24,31 +24,19 @@ fi
 saver=$(realpath "$1")
 host=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-xvfb_pid=""
 plain_xvfb=""
-saver_pid=""
 host_pid=""
 silent_pid=""
-failures=0
 
-cleanup() {
-  local pid
-  for pid in $saver_pid $host_pid $silent_pid; do kill -9 "$pid" 2>/dev/null || true; done
-  # A server left stopped would never end.
-  for pid in $xvfb_pid $plain_xvfb; do
-    kill -CONT "$pid" 2>/dev/null || true
-    kill "$pid" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$here/../end_to_end_helpers.sh"
-source "$here/../../tools/saver-turn.sh"
+begin_run
+kill_at_end host_pid silent_pid
+# A server left stopped would never end.
+# shellcheck disable=SC2016  # expanded at the end
+at_end 'for pid in $plain_xvfb; do kill -CONT "$pid"; kill "$pid"; done 2>/dev/null'
 take_saver_turn || exit 1
-source "$here/../../tools/private-xvfb.sh"
 unset XSCREENSAVER_WINDOW
 
 # A second server first, without MIT-SHM: pictures then go over the socket,
@@ -315,8 +303,4 @@ silent-compositor-alone
 silent-compositor-term
 EOF
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "liveness end-to-end: all checks passed"
+finish_run "liveness end-to-end"

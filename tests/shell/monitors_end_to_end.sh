@@ -9,21 +9,11 @@
 set -euo pipefail
 
 saver=$(realpath "$1")
-work=$(mktemp -d)
-xorg_pid=""
-saver_pid=""
-failures=0
 
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# fail, now_ms, ended, the limits and the waits.
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
+begin_run
 
 # Without Xorg there is no second monitor to test on; CI has Xorg, so there a
 # server that will not start is a failure, not a reason to skip.
@@ -41,24 +31,19 @@ command -v Xorg >/dev/null || skip_or_fail "no Xorg (xserver-xorg-core)"
 [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
   skip_or_fail "no dummy video driver (xserver-xorg-video-dummy)"
 
-# End-to-end runs of several build trees on this machine take turns.
-source "$(dirname "$0")/../../tools/saver-turn.sh"
 take_saver_turn || exit 1
-
-source "$(dirname "$0")/../../tools/private-xorg.sh"
 start_private_xorg "$work" || skip_or_fail "Xorg did not start here"
 
 primary=1920x1080+0+0
 secondary=1920x1080+1920+0
 
-# Starts the saver and returns once it has drawn its first frame.
+# Starts the saver and returns once it has drawn its first frame and holds the
+# keyboard and pointer.
 start_saver() {
   : >"$work/saver.log"
   VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log" &
   saver_pid=$!
-  await_first_frame "$saver_pid" "$work/saver.log" || return 1
-  # Time for the windows to take the keyboard and pointer.
-  sleep 0.5
+  await_first_frame "$saver_pid" "$work/saver.log" && await_holds_input "$saver_pid" "$work/saver.log"
 }
 
 # Ends a saver that should not have ended yet with a key, so the next case
@@ -230,8 +215,4 @@ if ! ended "$saver_pid"; then
 fi
 end_with_key "unplugging the secondary"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "monitors end-to-end: all checks passed"
+finish_run "monitors end-to-end"

@@ -19,24 +19,18 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
 home=""
-saver_pid=""
 pids=()
-failures=0
 
-cleanup() {
-  local pid
-  [ -z "$saver_pid" ] || kill -9 "$saver_pid" 2>/dev/null || true
-  exec 8>&- 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-  [ -z "$home" ] || rm -rf "$home"
-}
-trap cleanup EXIT
-
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits. Mutter's home goes last, once its processes are gone.
 source "$here/../end_to_end_helpers.sh"
+begin_run
+# shellcheck disable=SC2016  # expanded at the end
+at_end '[ -z "$home" ] || { wait; rm -rf "$home"; }'
+# shellcheck disable=SC2016
+at_end 'for pid in "${pids[@]}"; do kill "$pid"; done 2>/dev/null'
+at_end 'exec 8>&-'
 
 # CI installs them, so there a missing one is a failure, not a reason to skip.
 skip_or_fail() {
@@ -52,7 +46,6 @@ for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo; do
 done
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip_or_fail "no python3-dbus here"
 
-source "$here/../../tools/saver-turn.sh"
 take_saver_turn || exit 1
 
 # Mutter, like sway, runs as nobody when we are root, in a home and a private
@@ -151,6 +144,7 @@ start_saver() {
     return 1
   fi
   wait_until "$patience_s" saver_focused || fail "$1: Mutter never focused the saver"
+  await_holds_input "$saver_pid" "$work/saver.log" || fail "$1: the saver never held the keyboard and pointer"
 }
 
 # After the saver: no key was pressed in the window beneath while it ran (the
@@ -219,7 +213,6 @@ fi
 # leaves the screen with one line and status 1, within seconds.
 no_focus() {
   local before=$failures status=0
-  source "$here/../../tools/private-xvfb.sh"
   mkdir "$work/xvfb"
   start_private_xvfb "$work/xvfb" 640x480 || return 1
   as_user DISPLAY="$DISPLAY" "$home/velmoraq" /s >"$work/no-focus.log" 2>&1 &

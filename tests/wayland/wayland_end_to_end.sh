@@ -22,26 +22,18 @@ if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
   exit 2
 fi
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-saver_pid=""
 input_pid=""
 idle_pid=""
-failures=0
 
-cleanup() {
-  local pid
-  for pid in $saver_pid $idle_pid; do kill -9 "$pid" 2>/dev/null || true; done
-  exec 8>&- 2>/dev/null || true
-  ! declare -F stop_private_sway >/dev/null || stop_private_sway
-  [ -n "$input_pid" ] && kill "$input_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# fail, now_ms, ended, the limits and the waits.
+# The run's work folder and clean-up, the turn lock, the private servers, the
+# waits and the limits.
 source "$here/../end_to_end_helpers.sh"
-source "$here/../../tools/private-sway.sh"
+begin_run
+kill_at_end idle_pid
+# shellcheck disable=SC2016  # expanded at the end
+at_end 'kill $input_pid 2>/dev/null'
+# Closing its input ends the input tool's hold on the seat first.
+at_end 'exec 8>&-'
 
 # CI installs sway, so there a missing one is a failure, not a reason to skip.
 skip_or_fail() {
@@ -56,8 +48,6 @@ for tool in sway swaymsg swayidle grim; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here (the $tool package)"
 done
 
-# End-to-end runs of several build trees on this machine take turns.
-source "$here/../../tools/saver-turn.sh"
 take_saver_turn || exit 1
 
 # HEADLESS-1 stays at the origin when HEADLESS-2 comes, at its right.
@@ -175,6 +165,11 @@ start_saver() {
   if ! wait_until "$patience_s" _first_frame_or_end "$saver_pid" "$work/saver.log" ||
     ! grep -q first-frame "$work/saver.log"; then
     fail "$what: the saver drew no frame"
+    drop_saver
+    return 1
+  fi
+  if ! await_holds_input "$saver_pid" "$work/saver.log"; then
+    fail "$what: the saver never had the keyboard focus"
     drop_saver
     return 1
   fi
@@ -536,8 +531,4 @@ if start_saver "sway going away" 400 300 HEADLESS-1 covered; then
   [ "$lines" -eq 1 ] || { fail "with sway gone the saver wrote $lines lines, not one"; cat "$work/saver.log" >&2; }
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "wayland end-to-end: all checks passed"
+finish_run "wayland end-to-end"

@@ -19,25 +19,15 @@ fi
 scr=$(realpath "$1")
 probe_exe=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
+# The run's work folder and clean-up, the private servers, the waits and the
+# limits.
 source "$here/../end_to_end_helpers.sh"
-source "$here/../../tools/private-xvfb.sh"
-source "$here/../../tools/private-wine.sh"
-
-work=$(mktemp -d)
-xvfb_pid=""
-saver_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$saver_pid" ] && kill -9 "$saver_pid" 2>/dev/null || true
-  stop_private_wine
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_run
 
 start_private_xvfb "$work" 1280x800 || exit 1
+# Just before WINEPREFIX points into the work folder: a run that ends sooner
+# leaves the caller's own prefix alone.
+at_end stop_private_wine
 start_private_wine "$work" || exit 1
 # One server for the whole run: its services start once, not at every program.
 wineserver -p
@@ -53,15 +43,13 @@ abandon_program() {
 }
 
 # Starts the saver with the pointer resting at (200, 200) and returns once it has
-# drawn its first frame.
+# drawn its first frame and has the keyboard focus.
 start_saver() {
   : >"$work/saver.log"
   xdotool mousemove 200 200
   VELMORAQ_STATS=1 wine "$scr" /s 2>"$work/saver.log" &
   saver_pid=$!
-  await_first_frame "$saver_pid" "$work/saver.log" || return 1
-  # Time for the window to take the keyboard and pointer.
-  sleep 0.5
+  await_first_frame "$saver_pid" "$work/saver.log" && await_holds_input "$saver_pid" "$work/saver.log"
 }
 
 # Looks for the board on the screen; sets figures, origin and cells from what it
@@ -267,8 +255,4 @@ else
   abandon_program
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "wine end-to-end: all checks passed"
+finish_run "wine end-to-end"
