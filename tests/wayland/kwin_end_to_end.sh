@@ -6,11 +6,12 @@
 # on the other, over both windows, with the pointer hidden; a key (a table of
 # them), a click and a motion each end it with status 0 (a first motion report
 # alone does not), and no key pressed while it runs reaches a window beneath;
-# SIGTERM ends it through its unload steps. The dialog and the message box
-# open in their own frame, with only a close box (KWin draws no frame of its
-# own around them), and their close box ends the program. At output scale 2
-# the grid's squares are 60 device pixels and the glyphs drawn at that
-# density, and KWin going away ends the saver with one line and status 1.
+# SIGTERM ends it through its unload steps; swayidle starts it. The dialog
+# and the message box open in their own frame, with only a close box (KWin
+# draws no frame of its own around them), and their close box ends the
+# program. At output scale 2 the grid's squares are 60 device pixels and the
+# glyphs drawn at that density, and KWin going away ends the saver with one
+# line and status 1.
 #
 # Input comes from velmoraq-test-input through KWin's fake input, screenshots
 # through KWin's ScreenShot2 D-Bus service (kwin_screenshot.py). With
@@ -55,7 +56,7 @@ skip_or_fail() {
   echo "SKIP: $*" >&2
   exit 77
 }
-for tool in kwin_wayland dbus-daemon weston-eventdemo convert compare; do
+for tool in kwin_wayland dbus-daemon weston-eventdemo swayidle convert compare; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here"
 done
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip_or_fail "no python3-dbus here"
@@ -337,6 +338,46 @@ if start_saver SIGTERM 400 300 0 1; then
   grep -q 'velmoraq-stats: frames=' "$work/saver.log" || fail "SIGTERM ended the saver without its unload steps"
   check_beneath SIGTERM "$from"
 fi
+
+# swayidle starts the saver once KWin has seen no input for 2 s (KWin offers
+# the idle protocol it uses), and a key ends that saver with status 0. The
+# command keeps the saver's status. swayidle goes before the key, or it would
+# start the saver again 2 s later, and by SIGKILL: while it waits for its
+# command it takes no other signal.
+idle_saver() {
+  local proc
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$home/velmoraq" ] || continue
+    ended "${proc#/proc/}" || { echo "${proc#/proc/}"; return; }
+  done
+}
+from=$(lines)
+as_user swayidle -w timeout 2 \
+  "VELMORAQ_STATS=1 '$home/velmoraq' /s 2>'$home/idle.log'; echo \$? >'$home/idle.status'" >"$work/swayidle.log" 2>&1 &
+idle_pid=$!
+pids+=("$idle_pid")
+saver_pid=""
+started() { saver_pid=$(idle_saver); [ -n "$saver_pid" ] || [ -s "$home/idle.status" ]; }
+if wait_until "$patience_s" started && [ -n "$saver_pid" ] && await_first_frame "$saver_pid" "$home/idle.log"; then
+  kill -KILL "$idle_pid"
+  wait "$idle_pid" 2>/dev/null || true
+  wait_until "$patience_s" covered 0 || fail "the saver swayidle started does not cover Virtual-0"
+  start=$(now_ms)
+  input key 30
+  await_end "$saver_pid" "$start" || fail "a key did not end the saver swayidle started within $end_limit_ms ms"
+  wait_until "$patience_s" test -s "$home/idle.status" || true
+  [ "$(cat "$home/idle.status" 2>/dev/null)" = 0 ] ||
+    fail "the saver swayidle started exited with status $(cat "$home/idle.status" 2>/dev/null)"
+  echo "swayidle: its saver ended after $(($(now_ms) - start)) ms"
+  check_beneath swayidle "$from"
+else
+  fail "swayidle did not start the saver, or the saver drew no frame, within $patience_s s"
+  cat "$home/idle.log" "$work/swayidle.log" >&2 2>/dev/null || true
+  kill -KILL "$idle_pid" 2>/dev/null || true
+  wait "$idle_pid" 2>/dev/null || true
+fi
+[ -z "$saver_pid" ] || kill -9 "$saver_pid" 2>/dev/null || true
+saver_pid=""
 
 # The settings dialog and the password message box: each a window in a frame
 # of its own, whose title bar, a band of RGB(218, 218, 218), is found in the
