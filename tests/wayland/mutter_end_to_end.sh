@@ -4,9 +4,9 @@
 # that has the keyboard focus and logs every key it gets (weston-eventdemo).
 # Once the saver holds the focus, a key (a table of them), a click and a motion
 # each end it with status 0, and no key pressed while it runs reaches the
-# window beneath; SIGTERM ends it through its unload steps; a new window that
-# takes the focus ends it too; afterwards the window beneath has the keys
-# again. The dialog and the message box are X11 windows that Mutter frames
+# window beneath; a window of the saver's covers each of two monitors; SIGTERM
+# ends it through its unload steps; a new window that takes the focus ends it
+# too; afterwards the window beneath has the keys again. The dialog and the message box are X11 windows that Mutter frames
 # with a close button and no minimise or maximise, and closing them there ends
 # the program. On an X server where nothing gives it the focus, the saver
 # leaves with one line and status 1.
@@ -50,7 +50,7 @@ skip_or_fail() {
   echo "SKIP: $*" >&2
   exit 77
 }
-for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo xdotool; do
+for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo xdotool xrandr; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here"
 done
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip_or_fail "no python3-dbus here"
@@ -77,7 +77,8 @@ as_user() { exec "${user[@]}" env -i "${session[@]}" "$@"; }
 as_user dbus-daemon --session --address="unix:path=$runtime/bus" --nofork >"$home/dbus.log" 2>&1 &
 pids+=($!)
 wait_until "$patience_s" test -S "$runtime/bus" || { echo "no session bus" >&2; exit 1; }
-as_user mutter --headless --wayland --virtual-monitor 1920x1080 --wayland-display=wayland-velmoraq \
+as_user mutter --headless --wayland --virtual-monitor 1920x1080 --virtual-monitor 1920x1080 \
+  --wayland-display=wayland-velmoraq \
   >"$home/mutter.log" 2>&1 &
 mutter_pid=$!
 pids+=("$mutter_pid")
@@ -179,6 +180,30 @@ if start_saver warm-up; then
   wait_until "$patience_s" beneath_has_keys || fail "warm-up: the window beneath does not get keys afterwards"
 fi
 
+# Each of Mutter's two monitors, as Xwayland's RandR lists them, lies wholly
+# inside a mapped window of the saver's: none is left showing the desktop.
+# Xwayland keeps no pictures of its windows, so this is their geometry.
+check_every_monitor() {
+  local monitors windows window geometry monitor covered
+  monitors=$(as_user xrandr --listmonitors | awk 'NR > 1 { print $3 }' | sed 's|/[0-9]*||g')
+  [ "$(grep -c . <<<"$monitors")" -eq 2 ] || fail "Xwayland lists no two monitors: $monitors"
+  windows=$(as_user xdotool search --onlyvisible --class '^velmoraq$' 2>/dev/null) || true
+  for monitor in $monitors; do
+    covered=""
+    for window in $windows; do
+      geometry=$(as_user xwininfo -id "$window" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }')
+      awk -v m="$monitor" -v g="$geometry" 'BEGIN {
+          split(m, a, /[x+]/); split(g, b, " ")
+          exit !(b[1] <= a[3] && b[2] <= a[4] && b[1] + b[3] >= a[3] + a[1] && b[2] + b[4] >= a[4] + a[2]) }' &&
+        covered=$window
+    done
+    echo "monitor $monitor: covered by ${covered:-nothing}"
+    [ -n "$covered" ] || fail "$1: no window of the saver covers monitor $monitor"
+  done
+}
+
 # One input a case: keys that print, space, Return, Escape and a modifier alone.
 # The saver takes the first motion report it sees for where the pointer rests
 # (it may come as the window maps, or be the first move), so a move is two.
@@ -189,6 +214,7 @@ while read -r what command; do
   [ -n "$what" ] || continue
   from=$(lines)
   start_saver "$what" || continue
+  [ "$what" != key-a ] || check_every_monitor "$what"
   start=$(now_ms)
   IFS=';' read -ra steps <<<"$command"
   for step in "${steps[@]}"; do input "$step"; done
