@@ -4,9 +4,12 @@
 # that has the keyboard focus and logs every key it gets (weston-eventdemo).
 # Once the saver holds the focus, a key (a table of them), a click and a motion
 # each end it with status 0, and no key pressed while it runs reaches the
-# window beneath; a new window that takes the focus ends it too; afterwards the
-# window beneath has the keys again. On an X server where nothing gives it the
-# focus, the saver leaves with one line and status 1.
+# window beneath; a window of the saver's covers each of two monitors; SIGTERM
+# ends it through its unload steps; a new window that takes the focus ends it
+# too; afterwards the window beneath has the keys again. The dialog and the message box are X11 windows that Mutter frames
+# with a close button and no minimise or maximise, and closing them there ends
+# the program. On an X server where nothing gives it the focus, the saver
+# leaves with one line and status 1.
 #
 # Input comes through Mutter's RemoteDesktop D-Bus service (mutter_input.py),
 # held for the whole run: Mutter drops the first event of a new virtual
@@ -41,7 +44,7 @@ skip_or_fail() {
   echo "SKIP: $*" >&2
   exit 77
 }
-for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo; do
+for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo xdotool xrandr; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here"
 done
 /usr/bin/python3 -c 'import dbus' 2>/dev/null || skip_or_fail "no python3-dbus here"
@@ -67,7 +70,8 @@ as_user() { exec "${user[@]}" env -i "${session[@]}" "$@"; }
 as_user dbus-daemon --session --address="unix:path=$runtime/bus" --nofork >"$home/dbus.log" 2>&1 &
 pids+=($!)
 wait_until "$patience_s" test -S "$runtime/bus" || { echo "no session bus" >&2; exit 1; }
-as_user mutter --headless --wayland --virtual-monitor 1920x1080 --wayland-display=wayland-velmoraq \
+as_user mutter --headless --wayland --virtual-monitor 1920x1080 --virtual-monitor 1920x1080 \
+  --wayland-display=wayland-velmoraq \
   >"$home/mutter.log" 2>&1 &
 mutter_pid=$!
 pids+=("$mutter_pid")
@@ -170,6 +174,30 @@ if start_saver warm-up; then
   wait_until "$patience_s" beneath_has_keys || fail "warm-up: the window beneath does not get keys afterwards"
 fi
 
+# Each of Mutter's two monitors, as Xwayland's RandR lists them, lies wholly
+# inside a mapped window of the saver's: none is left showing the desktop.
+# Xwayland keeps no pictures of its windows, so this is their geometry.
+check_every_monitor() {
+  local monitors windows window geometry monitor covered
+  monitors=$(as_user xrandr --listmonitors | awk 'NR > 1 { print $3 }' | sed 's|/[0-9]*||g')
+  [ "$(grep -c . <<<"$monitors")" -eq 2 ] || fail "Xwayland lists no two monitors: $monitors"
+  windows=$(as_user xdotool search --onlyvisible --class '^velmoraq$' 2>/dev/null) || true
+  for monitor in $monitors; do
+    covered=""
+    for window in $windows; do
+      geometry=$(as_user xwininfo -id "$window" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width/ { w = $NF } /^ *Height/ { h = $NF } END { print x, y, w, h }')
+      awk -v m="$monitor" -v g="$geometry" 'BEGIN {
+          split(m, a, /[x+]/); split(g, b, " ")
+          exit !(b[1] <= a[3] && b[2] <= a[4] && b[1] + b[3] >= a[3] + a[1] && b[2] + b[4] >= a[4] + a[2]) }' &&
+        covered=$window
+    done
+    echo "monitor $monitor: covered by ${covered:-nothing}"
+    [ -n "$covered" ] || fail "$1: no window of the saver covers monitor $monitor"
+  done
+}
+
 # One input a case: keys that print, space, Return, Escape and a modifier alone.
 # The saver takes the first motion report it sees for where the pointer rests
 # (it may come as the window maps, or be the first move), so a move is two.
@@ -180,6 +208,7 @@ while read -r what command; do
   [ -n "$what" ] || continue
   from=$(lines)
   start_saver "$what" || continue
+  [ "$what" != key-a ] || check_every_monitor "$what"
   start=$(now_ms)
   IFS=';' read -ra steps <<<"$command"
   for step in "${steps[@]}"; do input "$step"; done
@@ -194,6 +223,90 @@ key-shift key 42
 click motion 0.25 0;click
 motion motion 40 40;motion 40 40
 CASES
+
+# The unload steps end with the stats line, so the line shows they ran.
+from=$(lines)
+if start_saver SIGTERM; then
+  start=$(now_ms)
+  kill -TERM "$saver_pid"
+  expect_end SIGTERM "$start"
+  grep -q 'velmoraq-stats: frames=' "$work/saver.log" || fail "SIGTERM ended the saver without its unload steps"
+  check_beneath SIGTERM "$from"
+fi
+
+# Asks Mutter to close X11 window WINDOW, as its title bar's close button does
+# (_NET_CLOSE_WINDOW to the root window).
+close_window() {
+  (as_user /usr/bin/python3 - "$1") <<'PYTHON'
+import ctypes, sys
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit("cannot open the display")
+event = Event()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1], 0)
+event.xclient.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
+event.xclient.format = 32
+event.xclient.data[1] = 2  # from a pager, that is, from the user
+# SubstructureRedirect | SubstructureNotify: what a window manager listens for.
+x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, (1 << 20) | (1 << 19), ctypes.byref(event))
+x11.XFlush(display)
+PYTHON
+}
+
+# The settings dialog and the password message box go through Xwayland too:
+# Mutter frames each (a title bar: its frame's top is taller than a border),
+# offers to close it and neither to minimise nor to maximise it, and closing
+# it there ends the program with status 0.
+while read -r switch; do
+  : >"$work/saver.log"
+  as_user "$home/velmoraq" "$switch" 2>"$work/saver.log" &
+  saver_pid=$!
+  dialog=""
+  managed() {
+    dialog=$(as_user xdotool search --onlyvisible --class '^velmoraq$' 2>/dev/null | head -n 1) || true
+    [ -n "$dialog" ] && as_user xprop -id "$dialog" _NET_FRAME_EXTENTS | grep -q ' = '
+  }
+  managed_or_end() { managed || ended "$saver_pid"; }
+  wait_until "$patience_s" managed_or_end || true
+  if ! managed; then
+    fail "'$switch' opened no window that Mutter frames"
+    kill -9 "$saver_pid" 2>/dev/null || true
+    wait "$saver_pid" 2>/dev/null || true
+    saver_pid=""
+    cat "$work/saver.log" >&2
+    continue
+  fi
+  extents=$(as_user xprop -id "$dialog" _NET_FRAME_EXTENTS)
+  actions=$(as_user xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS)
+  echo "'$switch': ${extents#*= }; ${actions#*= }"
+  top=$(echo "${extents#*= }" | cut -d, -f3 | tr -d ' ')
+  [ "$top" -ge 15 ] || fail "the window of '$switch' has no title bar of Mutter's (frame top $top)"
+  grep -q '_NET_WM_ACTION_CLOSE' <<<"$actions" || fail "Mutter offers no close for the window of '$switch'"
+  ! grep -q '_NET_WM_ACTION_MINIMIZE\|_NET_WM_ACTION_MAXIMIZE' <<<"$actions" ||
+    fail "Mutter offers to minimise or maximise the window of '$switch'"
+  start=$(now_ms)
+  close_window "$dialog"
+  expect_end "closing the window of '$switch'" "$start"
+done <<'SWITCHES'
+/c
+/a
+SWITCHES
 
 # A new window that takes the focus ends the saver, rather than leave it over
 # the screen while the keys go to that window.

@@ -3,11 +3,15 @@
 // input ends: without them the seat offers no keyboard and no pointer, and a
 // client under test would never get a wl_keyboard or a wl_pointer. The devices
 // come from the virtual keyboard and virtual pointer protocols (sway offers
-// both). It also does the input the test asks for, one command a line:
+// both), or else from KWin's fake input, which KWin offers in their place and
+// grants to a client that names itself. It also does the input the test asks
+// for, one command a line:
 //   key CODE        press and release the key of this evdev code
 //   click           press and release the left button
 //   press, release  only press, or only release, the left button (a drag)
 //   move DX DY      move the pointer by this much, fractions of a pixel allowed
+//   moveto X Y      put the pointer at X,Y of the layout (fake input only: the
+//                   virtual pointer's extent is not the layout's)
 // Once the devices are on the seat it prints "ready", and after each command,
 // once the compositor has taken it (a round trip), "ok". Typing from here
 // rather than with wtype and `swaymsg seat seat0 cursor` keeps all input on
@@ -34,6 +38,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -62,11 +67,13 @@ struct Globals {
   zwlr_virtual_pointer_manager_v1* pointers = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
+  org_kde_kwin_fake_input* fakeInput = nullptr;
 
   Globals() = default;
   Globals(const Globals&) = delete;
   Globals& operator=(const Globals&) = delete;
   ~Globals() {
+    if (fakeInput != nullptr) org_kde_kwin_fake_input_destroy(fakeInput);
     if (pointer != nullptr) zwlr_virtual_pointer_v1_destroy(pointer);
     if (keyboard != nullptr) zwp_virtual_keyboard_v1_destroy(keyboard);
     if (pointers != nullptr) zwlr_virtual_pointer_manager_v1_destroy(pointers);
@@ -81,7 +88,10 @@ struct Globals {
   }
 };
 
-void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t /*version*/) {
+// Keys came to fake input in its version 4.
+constexpr std::uint32_t kFakeInputVersion = 4;
+
+void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
   auto& globals = *static_cast<Globals*>(data);
   const std::string_view which(interface);
   // The first seat is the one a headless sway has, seat0.
@@ -93,6 +103,9 @@ void OnGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
   } else if (which == zwlr_virtual_pointer_manager_v1_interface.name) {
     globals.pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
         wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+  } else if (which == org_kde_kwin_fake_input_interface.name && version >= kFakeInputVersion) {
+    globals.fakeInput = static_cast<org_kde_kwin_fake_input*>(
+        wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, kFakeInputVersion));
   }
 }
 
@@ -147,10 +160,11 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+// The input, sent on the virtual devices or else through fake input.
 class Devices {
  public:
-  Devices(zwp_virtual_keyboard_v1* keyboard, zwlr_virtual_pointer_v1* pointer)
-      : keyboard_(keyboard), pointer_(pointer) {}
+  Devices(zwp_virtual_keyboard_v1* keyboard, zwlr_virtual_pointer_v1* pointer, org_kde_kwin_fake_input* fake)
+      : keyboard_(keyboard), pointer_(pointer), fake_(fake) {}
 
   // Sends what the line asks for; false, with the message, when it asks for
   // nothing this tool does.
@@ -164,43 +178,72 @@ class Devices {
         return false;
       }
       const auto key = static_cast<std::uint32_t>(*code);
-      zwp_virtual_keyboard_v1_key(keyboard_, NowMs(), key, WL_KEYBOARD_KEY_STATE_PRESSED);
-      zwp_virtual_keyboard_v1_key(keyboard_, NowMs(), key, WL_KEYBOARD_KEY_STATE_RELEASED);
+      Key(key, WL_KEYBOARD_KEY_STATE_PRESSED);
+      Key(key, WL_KEYBOARD_KEY_STATE_RELEASED);
       return true;
     }
     if (words.size() == 1 && words[0] == "click") {
-      zwlr_virtual_pointer_v1_button(pointer_, NowMs(), kLeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
-      zwlr_virtual_pointer_v1_frame(pointer_);
-      zwlr_virtual_pointer_v1_button(pointer_, NowMs(), kLeftButton, WL_POINTER_BUTTON_STATE_RELEASED);
-      zwlr_virtual_pointer_v1_frame(pointer_);
+      Button(WL_POINTER_BUTTON_STATE_PRESSED);
+      Button(WL_POINTER_BUTTON_STATE_RELEASED);
       return true;
     }
     if (words.size() == 1 && (words[0] == "press" || words[0] == "release")) {
-      zwlr_virtual_pointer_v1_button(
-          pointer_, NowMs(), kLeftButton,
-          words[0] == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-      zwlr_virtual_pointer_v1_frame(pointer_);
+      Button(words[0] == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
       return true;
     }
-    if (words.size() == 3 && words[0] == "move") {
-      const auto dx = ParseNumber(words[1]);
-      const auto dy = ParseNumber(words[2]);
+    if (words.size() == 3 && (words[0] == "move" || words[0] == "moveto")) {
+      const auto x = ParseNumber(words[1]);
+      const auto y = ParseNumber(words[2]);
       // wl_fixed_t holds 24 bits of whole pixels.
-      if (!dx || !dy || std::abs(*dx) > 1e6 || std::abs(*dy) > 1e6) {
-        error = "move needs two distances in pixels";
+      if (!x || !y || std::abs(*x) > 1e6 || std::abs(*y) > 1e6) {
+        error = std::string(words[0]) + " needs two numbers of pixels";
         return false;
       }
-      zwlr_virtual_pointer_v1_motion(pointer_, NowMs(), wl_fixed_from_double(*dx), wl_fixed_from_double(*dy));
-      zwlr_virtual_pointer_v1_frame(pointer_);
+      if (words[0] == "move") {
+        Motion(wl_fixed_from_double(*x), wl_fixed_from_double(*y));
+        return true;
+      }
+      if (fake_ == nullptr) {
+        error = "moveto needs KWin's fake input";
+        return false;
+      }
+      org_kde_kwin_fake_input_pointer_motion_absolute(fake_, wl_fixed_from_double(*x), wl_fixed_from_double(*y));
       return true;
     }
-    error = "unknown command '" + std::string(line) + "' (key CODE, click, press, release, move DX DY)";
+    error = "unknown command '" + std::string(line) + "' (key CODE, click, press, release, move DX DY, moveto X Y)";
     return false;
   }
 
  private:
+  void Key(std::uint32_t key, wl_keyboard_key_state state) {
+    if (fake_ != nullptr) {
+      org_kde_kwin_fake_input_keyboard_key(fake_, key, state);
+    } else {
+      zwp_virtual_keyboard_v1_key(keyboard_, NowMs(), key, state);
+    }
+  }
+
+  void Button(wl_pointer_button_state state) {
+    if (fake_ != nullptr) {
+      org_kde_kwin_fake_input_button(fake_, kLeftButton, state);
+    } else {
+      zwlr_virtual_pointer_v1_button(pointer_, NowMs(), kLeftButton, state);
+      zwlr_virtual_pointer_v1_frame(pointer_);
+    }
+  }
+
+  void Motion(wl_fixed_t dx, wl_fixed_t dy) {
+    if (fake_ != nullptr) {
+      org_kde_kwin_fake_input_pointer_motion(fake_, dx, dy);
+    } else {
+      zwlr_virtual_pointer_v1_motion(pointer_, NowMs(), dx, dy);
+      zwlr_virtual_pointer_v1_frame(pointer_);
+    }
+  }
+
   zwp_virtual_keyboard_v1* keyboard_;
   zwlr_virtual_pointer_v1* pointer_;
+  org_kde_kwin_fake_input* fake_;
 };
 
 bool Said(const char* text) { return std::printf("%s\n", text) > 0 && std::fflush(stdout) == 0; }
@@ -259,7 +302,8 @@ int Serve(wl_display* display, Devices& devices) {
 int main(int argc, char** /*argv*/) {
   if (argc != 1) {
     std::fprintf(stderr,
-                 "usage: velmoraq-test-input (commands on stdin: key CODE, click, press, release, move DX DY)\n");
+                 "usage: velmoraq-test-input (commands on stdin: key CODE, click, press, release, move DX DY, "
+                 "moveto X Y)\n");
     return 2;
   }
   Globals globals;
@@ -271,27 +315,38 @@ int main(int argc, char** /*argv*/) {
   globals.registry = wl_display_get_registry(display);
   wl_registry_add_listener(globals.registry, &kRegistryListener, &globals);
   wl_display_roundtrip(display);
-  const char* missing = globals.seat == nullptr        ? "wl_seat"
-                        : globals.keyboards == nullptr ? "zwp_virtual_keyboard_manager_v1"
-                        : globals.pointers == nullptr  ? "zwlr_virtual_pointer_manager_v1"
-                                                       : nullptr;
-  if (missing != nullptr) {
-    std::fprintf(stderr, "velmoraq-test-input: the compositor does not offer %s\n", missing);
+  if (globals.seat == nullptr) {
+    std::fprintf(stderr, "velmoraq-test-input: the compositor offers no wl_seat\n");
     return 1;
   }
-
-  zwp_virtual_keyboard_v1* keyboard = globals.keyboard =
-      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.keyboards, globals.seat);
-  const int keymap = KeymapFile();
-  if (keymap < 0) {
-    std::fprintf(stderr, "velmoraq-test-input: cannot make the key map's file: %s\n", std::strerror(errno));
+  if (globals.keyboards != nullptr && globals.pointers != nullptr) {
+    // Fake input is not needed, and would only be a second way in.
+    if (globals.fakeInput != nullptr) {
+      org_kde_kwin_fake_input_destroy(globals.fakeInput);
+      globals.fakeInput = nullptr;
+    }
+    zwp_virtual_keyboard_v1* keyboard = globals.keyboard =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.keyboards, globals.seat);
+    const int keymap = KeymapFile();
+    if (keymap < 0) {
+      std::fprintf(stderr, "velmoraq-test-input: cannot make the key map's file: %s\n", std::strerror(errno));
+      return 1;
+    }
+    zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymap,
+                                   static_cast<std::uint32_t>(kKeymap.size() + 1));
+    close(keymap);
+    globals.pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
+  } else if (globals.fakeInput != nullptr) {
+    // KWin takes fake input only from a client that has said who it is.
+    org_kde_kwin_fake_input_authenticate(globals.fakeInput, "velmoraq-test-input", "end-to-end tests");
+  } else {
+    std::fprintf(stderr,
+                 "velmoraq-test-input: the compositor offers neither the virtual keyboard and pointer "
+                 "(zwp_virtual_keyboard_manager_v1, zwlr_virtual_pointer_manager_v1) nor fake input "
+                 "(org_kde_kwin_fake_input version %u)\n",
+                 static_cast<unsigned>(kFakeInputVersion));
     return 1;
   }
-  zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymap,
-                                 static_cast<std::uint32_t>(kKeymap.size() + 1));
-  close(keymap);
-  zwlr_virtual_pointer_v1* pointer = globals.pointer =
-      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
   if (wl_display_roundtrip(display) < 0) {
     std::fprintf(stderr, "velmoraq-test-input: the compositor refused the devices (error %d)\n",
                  wl_display_get_error(display));
@@ -299,6 +354,6 @@ int main(int argc, char** /*argv*/) {
   }
   if (!Said("ready")) return 1;
 
-  Devices devices(keyboard, pointer);
+  Devices devices(globals.keyboard, globals.pointer, globals.fakeInput);
   return Serve(display, devices);
 }
