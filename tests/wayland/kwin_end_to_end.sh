@@ -32,8 +32,8 @@ pids=()
 # The run's work folder and clean-up, the turn lock, the limits and the waits;
 # check_scale_2 and check_frame.
 source "$here/../end_to_end_helpers.sh"
-source "$here/screen_checks.sh"
 begin_run
+source "$here/screen_checks.sh"
 kill_at_end 'pids[@]' kwin_pid input_pid
 # shellcheck disable=SC2016  # expanded at the end
 at_end '[ -z "$home" ] || rm -rf "$home"'
