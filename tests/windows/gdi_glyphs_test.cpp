@@ -180,7 +180,7 @@ TEST(GdiGlyphs, AtScaleTwoTheEmIsTwiceAsLarge) {
   PixelRect ink[2];
   int width[2] = {};
   for (const int scale : {1, 2}) {
-    PixelSurface surface(glyphs, {100, 60, scale});
+    PixelSurface surface(glyphs, {100, 60, static_cast<double>(scale)});
     surface.SetFontSize(17.0f);
     surface.SetDrawingColour(kWhite);
     surface.PrintItems({"王"});
