@@ -32,7 +32,7 @@ EngineState MiddleGame() {
 // move and move text.
 void BM_ShownMoveOnPixels(benchmark::State& bench) {
   FreeTypeGlyphs glyphs;
-  PixelSurface surface(glyphs, 1920, 1080);
+  PixelSurface surface(glyphs, {1920, 1080});
   surface.SetDrawingColour({255, 255, 180});
   surface.SetFontSize(kFontSizePoints);
   const EngineState state = MiddleGame();
@@ -133,7 +133,7 @@ class ClearWatch final : public DrawingSurface {
 
 void BM_HeadlessGamePixelSurface(benchmark::State& bench) {
   FreeTypeGlyphs glyphs;
-  PixelSurface pixels(glyphs, 1920, 1080);
+  PixelSurface pixels(glyphs, {1920, 1080});
   ClearWatch surface(pixels);
   RunGames(bench, surface, surface.cleared);
 }

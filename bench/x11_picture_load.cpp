@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
 
   // A board region at a place a game might choose, every pixel of it drawn on.
   NoGlyphs glyphs;
-  PixelSurface surface(glyphs, kWidth, kHeight);
+  PixelSurface surface(glyphs, {kWidth, kHeight});
   const PixelRect board{610, 265, 1310, 815};
   const auto f = [](int pixel) { return static_cast<float>(pixel); };
   surface.FillBox(f(board.left), f(board.top), f(board.right - 1), f(board.bottom - 1), Colour{40, 40, 40});

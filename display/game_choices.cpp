@@ -31,7 +31,7 @@ LayoutOrigin ChooseLayoutOrigin(const DrawingSurface& surface, RandomSource& rng
   return {x, y};
 }
 
-SurfaceFit FitSurfaceToWindow(int windowWidthPx, int windowHeightPx) {
+SurfaceSize FitSurfaceToWindow(int windowWidthPx, int windowHeightPx) {
   const long w = std::max(windowWidthPx, 1);
   const long h = std::max(windowHeightPx, 1);
   if (w >= kLayoutWidthPx && h >= kLayoutHeightPx) return {static_cast<int>(w), static_cast<int>(h), 1.0};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/drawing_surface.h"
+#include "display/pixel_geometry.h"
 #include "engine/random_source.h"
 
 // The point every element of a game is placed from. It is never rounded, so all
@@ -20,13 +21,7 @@ inline constexpr int kLayoutHeightPx = 550;
 // whole region, with the window's proportions, and shown scaled down by scale.
 // A window at least as large as the region gets a surface of its own size at
 // scale 1, so on a full screen nothing changes.
-struct SurfaceFit {
-  int widthPx = 0;
-  int heightPx = 0;
-  double scale = 1.0;
-  bool operator==(const SurfaceFit&) const = default;
-};
-SurfaceFit FitSurfaceToWindow(int windowWidthPx, int windowHeightPx);
+SurfaceSize FitSurfaceToWindow(int windowWidthPx, int windowHeightPx);
 
 // One draw: a pale yellow, RGB(255, 255, 100 to 254). Also makes it the drawing
 // colour.

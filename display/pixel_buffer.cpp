@@ -3,39 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#endif
-
-namespace {
-
-// Fresh pages read as zero on every system we build for.
-void* AllocateZeroPages(std::size_t bytes) {
-#if defined(_WIN32)
-  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-#else
-  void* pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pixels == MAP_FAILED) return nullptr;
-#if defined(MADV_NOHUGEPAGE)
-  // With transparent huge pages, one stroke would make 2 MB of black resident.
-  madvise(pixels, bytes, MADV_NOHUGEPAGE);
-#endif
-  return pixels;
-#endif
-}
-
-void FreePages(void* pixels, std::size_t bytes) {
-#if defined(_WIN32)
-  (void)bytes;
-  VirtualFree(pixels, 0, MEM_RELEASE);
-#else
-  munmap(pixels, bytes);
-#endif
-}
-
-}  // namespace
+#include "display/page_memory.h"
 
 PixelBuffer::PixelBuffer(int width, int height)
     : bytes_(static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(height > 0 ? height : 0) *
@@ -71,18 +39,16 @@ PixelBuffer& PixelBuffer::operator=(PixelBuffer&& other) noexcept {
 
 void PixelBuffer::Clear() {
   if (pixels_ == nullptr) return;
-#if defined(_WIN32)
-  // Decommitting and committing again hands the pages back and brings them
-  // back as zeros, at the same address.
-  if (VirtualFree(pixels_, bytes_, MEM_DECOMMIT) != 0) {
-    if (VirtualAlloc(pixels_, bytes_, MEM_COMMIT, PAGE_READWRITE) == nullptr) Release();
-    return;
+  switch (ClearPages(pixels_, bytes_)) {
+    case PagesCleared::Zeroed:
+      return;
+    case PagesCleared::Unchanged:
+      std::memset(pixels_, 0, bytes_);
+      return;
+    case PagesCleared::Lost:
+      Release();
+      return;
   }
-#else
-  // A private anonymous mapping reads as zeros again once its pages are dropped.
-  if (madvise(pixels_, bytes_, MADV_DONTNEED) == 0) return;
-#endif
-  std::memset(pixels_, 0, bytes_);
 }
 
 void PixelBuffer::Release() noexcept {

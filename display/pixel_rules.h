@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 // How every front end's surface turns the display's real coordinates into
 // whole pixels, so that all of them paint the same picture:

@@ -22,22 +22,21 @@ std::uint32_t Mix(std::uint32_t under, std::uint32_t over, std::uint32_t coverag
 
 }  // namespace
 
-PixelSurface::PixelSurface(GlyphSource& glyphs, int widthPx, int heightPx, double scale)
-    : glyphs_(glyphs), face_(glyphs.Metrics()) {
-  Allocate({widthPx, heightPx, scale});
+PixelSurface::PixelSurface(GlyphSource& glyphs, const SurfaceSize& size) : glyphs_(glyphs), face_(glyphs.Metrics()) {
+  Allocate(size);
   SetFontSize(fontPoints_);
 }
 
-void PixelSurface::RequestSize(int widthPx, int heightPx, double scale) {
-  const Size wanted{std::max(widthPx, 1), std::max(heightPx, 1), SanePixelRatio(scale)};
-  if (wanted == Size{widthPx_, heightPx_, scale_}) {
+void PixelSurface::RequestSize(const SurfaceSize& size) {
+  const SurfaceSize wanted{std::max(size.widthPx, 1), std::max(size.heightPx, 1), SanePixelRatio(size.scale)};
+  if (wanted == SurfaceSize{widthPx_, heightPx_, scale_}) {
     requested_.reset();
   } else {
     requested_ = wanted;
   }
 }
 
-void PixelSurface::Allocate(const Size& size) {
+void PixelSurface::Allocate(const SurfaceSize& size) {
   widthPx_ = std::max(size.widthPx, 1);
   heightPx_ = std::max(size.heightPx, 1);
   const double scale = SanePixelRatio(size.scale);
@@ -90,7 +89,7 @@ Colour PixelSurface::PixelAt(int deviceX, int deviceY) const {
 
 void PixelSurface::ClearSurface() {
   if (requested_) {
-    const Size size = *requested_;
+    const SurfaceSize size = *requested_;
     requested_.reset();
     Allocate(size);
   } else {
@@ -203,21 +202,19 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
 }
 
 void PixelSurface::FillDevice(const PixelRect& device, Colour colour) {
-  const PixelRect clipped{std::max(device.left, 0), std::max(device.top, 0), std::min(device.right, deviceWidth_),
-                          std::min(device.bottom, deviceHeight_)};
-  if (!clipped.IsEmpty()) Fill(clipped, colour);
+  Fill(Intersection(device, {0, 0, deviceWidth_, deviceHeight_}), colour);
 }
 
 void PixelSurface::CopyPicture(const PixelSurface& from, int deviceX, int deviceY) {
   std::uint32_t* pixels = buffer_.Pixels();
   const std::uint32_t* source = from.Pixels();
   if (pixels == nullptr || source == nullptr) return;
-  const int left = std::max(deviceX, 0);
-  const int right = std::min(deviceX + from.DeviceWidth(), deviceWidth_);
-  if (left >= right) return;
-  for (int y = std::max(deviceY, 0); y < std::min(deviceY + from.DeviceHeight(), deviceHeight_); ++y) {
-    const std::uint32_t* row = source + static_cast<std::size_t>(y - deviceY) * from.DeviceWidth() + (left - deviceX);
-    std::copy(row, row + (right - left), pixels + static_cast<std::size_t>(y) * deviceWidth_ + left);
+  const PixelRect to = Intersection({deviceX, deviceY, deviceX + from.DeviceWidth(), deviceY + from.DeviceHeight()},
+                                    {0, 0, deviceWidth_, deviceHeight_});
+  for (int y = to.top; y < to.bottom; ++y) {
+    const std::uint32_t* row =
+        source + static_cast<std::size_t>(y - deviceY) * from.DeviceWidth() + (to.left - deviceX);
+    std::copy(row, row + to.Width(), pixels + static_cast<std::size_t>(y) * deviceWidth_ + to.left);
   }
 }
 

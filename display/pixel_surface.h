@@ -8,7 +8,7 @@
 #include "display/drawing_surface.h"
 #include "display/glyph_source.h"
 #include "display/pixel_buffer.h"
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 // The drawing surface of every front end: 32-bit pixels (0x00RRGGBB) the size
 // of the screen at its density, which a window only copies. Boxes, lines and
@@ -23,10 +23,9 @@
 // size. Drawing colour and font size stay, as a clear leaves them.
 class PixelSurface final : public DrawingSurface {
  public:
-  // Width and height in 96-dpi pixels; scale is device pixels per such pixel.
-  PixelSurface(GlyphSource& glyphs, int widthPx, int heightPx, double scale = 1.0);
+  PixelSurface(GlyphSource& glyphs, const SurfaceSize& size);
 
-  void RequestSize(int widthPx, int heightPx, double scale = 1.0);
+  void RequestSize(const SurfaceSize& size);
 
   // The picture in device pixels, rows of DeviceWidth() pixels; null when there
   // was no memory for it.
@@ -63,14 +62,7 @@ class PixelSurface final : public DrawingSurface {
   float ScreenHeightPx() const override { return static_cast<float>(heightPx_); }
 
  private:
-  struct Size {
-    int widthPx;
-    int heightPx;
-    double scale;
-    bool operator==(const Size&) const = default;
-  };
-
-  void Allocate(const Size& size);
+  void Allocate(const SurfaceSize& size);
   int Device(int px) const;
   PixelRect Stroke(const PixelRect& area) const;
   void Fill(const PixelRect& device, Colour colour);
@@ -85,7 +77,7 @@ class PixelSurface final : public DrawingSurface {
   double scale_ = 1.0;
   int deviceWidth_ = 1;
   int deviceHeight_ = 1;
-  std::optional<Size> requested_;
+  std::optional<SurfaceSize> requested_;
   PixelBuffer buffer_;
   Colour drawingColour_{255, 255, 255};
   float fontPoints_ = 12.0f;

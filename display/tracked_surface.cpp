@@ -21,10 +21,8 @@ std::ptrdiff_t CountCharacters(const std::string& utf8) {
 }  // namespace
 
 PixelRect TrackedSurface::WithinSurface(PixelRect area) const {
-  const PixelRect within{std::max(area.left, 0), std::max(area.top, 0),
-                         std::min(area.right, static_cast<int>(std::ceil(ScreenWidthPx()))),
-                         std::min(area.bottom, static_cast<int>(std::ceil(ScreenHeightPx())))};
-  return within.IsEmpty() ? PixelRect{} : within;
+  return Intersection(
+      area, {0, 0, static_cast<int>(std::ceil(ScreenWidthPx())), static_cast<int>(std::ceil(ScreenHeightPx()))});
 }
 
 PixelRect TrackedSurface::TakeChangedArea() {
@@ -34,15 +32,6 @@ PixelRect TrackedSurface::TakeChangedArea() {
 }
 
 PixelRect TrackedSurface::DrawnArea() const { return WithinSurface(drawn_); }
-
-namespace {
-
-PixelRect Union(PixelRect a, PixelRect b) {
-  if (a.IsEmpty()) return b;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-}  // namespace
 
 void TrackedSurface::Mark(float x1, float y1, float x2, float y2, float margin) {
   ++drawCount_;

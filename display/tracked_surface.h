@@ -3,19 +3,7 @@
 #include <cstdint>
 
 #include "display/drawing_surface.h"
-
-// A rectangle of whole pixels, right and bottom excluded; empty when either side
-// has no length.
-struct PixelRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const PixelRect&) const = default;
-};
+#include "display/pixel_geometry.h"
 
 // Passes every drawing operation on and remembers a rectangle that covers what
 // it may have changed, so a window repaints that part only: a move redraws

@@ -20,7 +20,7 @@ void FillRect(PixelSurface& surface, const PixelRect& r, Colour colour) {
 }  // namespace
 
 DialogFrame::DialogFrame(DrawnDialog& dialog, GlyphSource& glyphs)
-    : dialog_(dialog), surface_(glyphs, 1, 1, dialog.Scale()) {
+    : dialog_(dialog), surface_(glyphs, {1, 1, dialog.Scale()}) {
   surface_.SetFontSize(dialog_look::kTextPoints);
   Fit();
 }
@@ -30,7 +30,7 @@ void DialogFrame::Fit() {
   const double scale = dialog_.Scale();
   widthPx_ = static_cast<int>(std::ceil(dialog_.DeviceWidth() / scale)) + 2 * kBorderPx;
   heightPx_ = static_cast<int>(std::ceil(dialog_.DeviceHeight() / scale)) + 2 * kBorderPx + kTitleBarPx;
-  surface_.RequestSize(widthPx_, heightPx_, scale);
+  surface_.RequestSize({widthPx_, heightPx_, scale});
   surface_.ClearSurface();
 }
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "display/drawing_surface.h"
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 class PixelSurface;
 

@@ -30,13 +30,13 @@ constexpr int kBoxButtonHeight = 23;
 
 }  // namespace
 
-DrawnDialog::DrawnDialog(GlyphSource& glyphs, double scale) : surface_(glyphs, 1, 1, scale) {
+DrawnDialog::DrawnDialog(GlyphSource& glyphs, double scale) : surface_(glyphs, {1, 1, scale}) {
   surface_.SetFontSize(dialog_look::kTextPoints);
 }
 
 bool DrawnDialog::SetScale(double scale) {
   if (SanePixelRatio(scale) == surface_.Scale()) return false;
-  surface_.RequestSize(widthPx_, heightPx_, scale);
+  surface_.RequestSize({widthPx_, heightPx_, scale});
   surface_.ClearSurface();
   LayOut();
   return true;
@@ -47,7 +47,7 @@ void DrawnDialog::Place(int widthPx, int heightPx, std::vector<PixelRect> button
   heightPx_ = heightPx;
   // Taken at once rather than at the next paint: the front end sizes its window
   // before it asks for the first picture.
-  surface_.RequestSize(widthPx, heightPx, surface_.Scale());
+  surface_.RequestSize({widthPx, heightPx, surface_.Scale()});
   surface_.ClearSurface();
   buttons_.SetButtons(std::move(buttons));
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 // The keys a drawn dialog answers; a front end maps its own key codes to these
 // and everything else to Other.

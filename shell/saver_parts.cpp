@@ -34,7 +34,7 @@ SaverParts::SaverParts(SaverDesktop& desktop, GlyphSource& glyphs, SurfaceSize s
 
 SaverParts::SaverParts(GlyphSource& glyphs, SurfaceSize size, std::function<void()> showChanged,
                        const PumpMaker& makePump, Pacing pacing)
-    : surface(glyphs, size.widthPx, size.heightPx, size.scale),
+    : surface(glyphs, size),
       tracked(surface),
       pump(makePump(stopFlag, std::move(showChanged), [this] { return tracked.DrawCount(); })),
       pacing_(pacing) {}

@@ -14,14 +14,6 @@
 #include "shell/saver_session.h"
 #include "shell/saver_stats.h"
 
-// A surface's size in 96-dpi pixels and its scale, device pixels per such pixel.
-struct SurfaceSize {
-  int widthPx = 1;
-  int heightPx = 1;
-  double scale = 1.0;
-  bool operator==(const SurfaceSize&) const = default;
-};
-
 // The surface for a window of this many device pixels. Rounded down, so the
 // surface never reaches past the window: a board placed to fit the surface
 // fits the window. Where the window would hold the whole 700 x 550 picture at

@@ -2,16 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  if (a.IsEmpty()) return b;
-  if (b.IsEmpty()) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-}  // namespace
-
 void BufferRing::Changed(const PixelRect& area, bool whole) {
   if (whole) {
     for (Slot& slot : slots_) {

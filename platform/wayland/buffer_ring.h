@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 // Which of a surface's buffers the next picture goes into, and which part of
 // it has to be brought up to date. The compositor reads a buffer from the

@@ -61,17 +61,6 @@ struct WaylandSaverWindow::OutputSurface {
 
 namespace {
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  const PixelRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                       std::min(a.bottom, b.bottom)};
-  return both.IsEmpty() ? PixelRect{} : both;
-}
-
-bool Contains(const PixelRect& outer, const PixelRect& inner) {
-  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-         inner.bottom <= outer.bottom;
-}
-
 // Out to whole logical pixels: a surface's place is given in them, and its
 // buffer must be a whole number of them.
 PixelRect ToWholeLogical(const PixelRect& device, int scale) {
@@ -266,10 +255,7 @@ void WaylandSaverWindow::Closed(OutputSurface& surface) {
 void WaylandSaverWindow::SizePrimary() {
   // The next game is drawn for the output's size at its density, so glyphs
   // are drawn at its own pixels instead of being stretched by the compositor.
-  if (parts_) {
-    const SurfaceSize size = PrimarySize();
-    parts_->surface.RequestSize(size.widthPx, size.heightPx, size.scale);
-  }
+  if (parts_) parts_->surface.RequestSize(PrimarySize());
   Present();
 }
 
@@ -374,7 +360,7 @@ void WaylandSaverWindow::Present() {
   const int scale = std::max(1, static_cast<int>(std::lround(surface.Scale())));
   const PixelRect drawn = surface.ToDevice(parts_->tracked.DrawnArea());
   const PixelRect output{0, 0, primary_->width * scale, primary_->height * scale};
-  const PixelRect wanted = Intersect(ToWholeLogical(drawn, scale), output);
+  const PixelRect wanted = Intersection(ToWholeLogical(drawn, scale), output);
   if (wanted.IsEmpty()) {
     // All black: the board goes until something is drawn again.
     if (!board.mapped) return;

@@ -21,12 +21,6 @@ namespace {
 constexpr std::uint32_t kShmFormat =
     std::endian::native == std::endian::little ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_BGRX8888;
 
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  const PixelRect both{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                       std::min(a.bottom, b.bottom)};
-  return both.IsEmpty() ? PixelRect{} : both;
-}
-
 }  // namespace
 
 std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height, std::string& error) {
@@ -114,7 +108,7 @@ void ShmPicture::BufferReleased(ShmBuffer* buffer) {
 void ShmPicture::Copy(ShmBuffer& buffer, const PixelSurface& picture, const PixelRect& area) const {
   const std::uint32_t* from = picture.Pixels();
   if (from == nullptr) return;
-  const PixelRect part = Intersect(Intersect(area, area_), {0, 0, picture.DeviceWidth(), picture.DeviceHeight()});
+  const PixelRect part = Intersection(Intersection(area, area_), {0, 0, picture.DeviceWidth(), picture.DeviceHeight()});
   if (part.IsEmpty()) return;
   const auto width = static_cast<std::size_t>(part.Width());
   for (int y = part.top; y < part.bottom; ++y) {
@@ -146,7 +140,7 @@ bool ShmPicture::Attach(wl_surface* surface, const PixelSurface& picture, const 
     Copy(*buffer, picture, update->copy);
   }
   wl_surface_attach(surface, buffer->Buffer(), 0, 0);
-  const PixelRect damage = update->wholeDamage ? area_ : Intersect(update->damage, area_);
+  const PixelRect damage = update->wholeDamage ? area_ : Intersection(update->damage, area_);
   if (wl_proxy_get_version(reinterpret_cast<wl_proxy*>(surface)) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
     wl_surface_damage_buffer(surface, damage.left - area_.left, damage.top - area_.top, damage.Width(),
                              damage.Height());

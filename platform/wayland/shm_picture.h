@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 #include "platform/wayland/buffer_ring.h"
 
 struct wl_buffer;

@@ -150,8 +150,8 @@ void SaverWindow::FollowMonitors() {
   }
   SetWindowPos(primary_, HWND_TOPMOST, monitor_.rect.left, monitor_.rect.top, WidthOf(monitor_.rect),
                HeightOf(monitor_.rect), SWP_NOACTIVATE);
-  parts_.surface.RequestSize(Logical(WidthOf(monitor_.rect), monitor_.dpi),
-                             Logical(HeightOf(monitor_.rect), monitor_.dpi), ScaleOf(monitor_));
+  parts_.surface.RequestSize({Logical(WidthOf(monitor_.rect), monitor_.dpi),
+                              Logical(HeightOf(monitor_.rect), monitor_.dpi), ScaleOf(monitor_)});
   for (const MonitorArea& monitor : monitors) {
     if (monitor.primary) continue;
     // Owned by the primary window: they go when it goes.

@@ -38,8 +38,7 @@ class HostedView {
       : host_(host), surface_(surface), tracked_(tracked), stats_(stats) {}
 
   void Resized() {
-    const SurfaceFit fit = FitSurfaceToWindow(host_.Width(), host_.Height());
-    surface_.RequestSize(fit.widthPx, fit.heightPx);
+    surface_.RequestSize(FitSurfaceToWindow(host_.Width(), host_.Height()));
     // The game under way keeps its picture until it ends; until then it is shown
     // fitted to the new size, never left as whatever the window held.
     Present(true);
@@ -121,9 +120,8 @@ void RunHostedSaver(const HostRequest& request) {
     if (wasResized) view->Resized();
   });
 
-  const SurfaceFit fit = FitSurfaceToWindow(host->Width(), host->Height());
   SaverParts parts(
-      glyphs, {fit.widthPx, fit.heightPx}, [&] { view->Present(); },
+      glyphs, FitSurfaceToWindow(host->Width(), host->Height()), [&] { view->Present(); },
       [&](const StopFlag& stopFlag, std::function<void()> beforeDispatch, std::function<std::uint64_t()> drawingCount) {
         return std::make_unique<X11EventPump>(stopFlag, events, std::move(beforeDispatch), std::move(drawingCount));
       });

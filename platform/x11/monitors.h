@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 class X11Connection;
 

@@ -159,8 +159,7 @@ void SaverWindow::FollowMonitors() {
                        XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                        geometry);
   if (picture_) picture_->SetSize(primary.Width(), primary.Height());
-  const SurfaceSize size = SurfaceForWindow(primary.Width(), primary.Height(), scale_);
-  parts_.surface.RequestSize(size.widthPx, size.heightPx, size.scale);
+  parts_.surface.RequestSize(SurfaceForWindow(primary.Width(), primary.Height(), scale_));
 
   // A cover stays while its monitor does, so a change elsewhere does not blink
   // it; new covers come before old ones go, so no monitor shows the desktop in

@@ -119,10 +119,6 @@ bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
   return true;
 }
 
-PixelRect Intersection(PixelRect a, PixelRect b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 std::string HexId(std::uint32_t id) {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 #include "platform/x11/pixel_format.h"
 
 class PixelSurface;

@@ -139,7 +139,7 @@ TEST(FreeTypeGlyphs, AFontThatCannotBeOpenedGivesBlankGlyphsAndOneLine) {
     EXPECT_EQ(king.advance, kEm17Points);
     EXPECT_EQ(glyphs.Render(U'7', kEm17Points).advance, (kEm17Points + 1) / 2);
 
-    PixelSurface surface(glyphs, 200, 60);
+    PixelSurface surface(glyphs, {200, 60});
     surface.SetFontSize(17.0f);
     surface.SetDrawingColour({255, 255, 255});
     surface.PrintItems({texts::kSente, 12LL, texts::kPasswordMessage});

@@ -105,7 +105,7 @@ TEST(FreeTypeText, EveryPieceStaysInsideItsSquaresEraseBox) {
   FreeTypeGlyphs glyphs;
   ASSERT_TRUE(glyphs.IsOpen());
   for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
-    PixelSurface surface(glyphs, 400, 340, scale);
+    PixelSurface surface(glyphs, {400, 340, scale});
     surface.SetDrawingColour(kGame);
     surface.SetFontSize(17.0f);
     for (int kind = 1; kind <= kKindCount; ++kind) {
@@ -144,7 +144,7 @@ void WritePpm(const PixelSurface& surface, const std::string& path) {
 // person to look at the built-in font as the saver shows it.
 TEST(FreeTypeText, AWholePositionKeepsToItsEraseBoxes) {
   FreeTypeGlyphs glyphs;
-  PixelSurface surface(glyphs, 720, 400);
+  PixelSurface surface(glyphs, {720, 400});
   surface.SetDrawingColour(kGame);
   surface.SetFontSize(17.0f);
   EngineState state;
@@ -197,8 +197,8 @@ Ink InkOf(const PixelSurface& surface) {
 // would be made of 2 x 2 blocks of one colour each.
 TEST(FreeTypeText, AtTwiceThePixelRatioTextIsRasterisedAtTwiceTheEm) {
   FreeTypeGlyphs glyphs;
-  PixelSurface single(glyphs, 120, 40, 1.0);
-  PixelSurface twice(glyphs, 120, 40, 2.0);
+  PixelSurface single(glyphs, {120, 40, 1.0});
+  PixelSurface twice(glyphs, {120, 40, 2.0});
   for (PixelSurface* surface : {&single, &twice}) {
     surface->SetDrawingColour({255, 255, 255});
     surface->SetFontSize(17.0f);
@@ -242,7 +242,7 @@ TEST(FreeTypeText, PrintPaintsTheDrawingColourOnlyOnItsStrokes) {
   constexpr Colour kBackground{40, 80, 220};
   for (const double scale : {1.0, 2.0}) {
     SCOPED_TRACE(testing::Message() << "pixel ratio " << scale);
-    PixelSurface surface(glyphs, 60, 40, scale);
+    PixelSurface surface(glyphs, {60, 40, scale});
     surface.SetDrawingColour(kGame);
     surface.SetFontSize(17.0f);
     surface.PlotPoint(5.0f, 5.0f);

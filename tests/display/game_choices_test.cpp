@@ -54,7 +54,7 @@ namespace {
 TEST(FitSurfaceToWindow, SmallWindowsScaleTheWholeRegionDownKeepingTheirShape) {
   struct Case {
     int windowWidth, windowHeight;
-    SurfaceFit fit;
+    SurfaceSize fit;
   };
   constexpr Case kCases[] = {
       {1920, 1080, {1920, 1080, 1.0}},
@@ -72,7 +72,7 @@ TEST(FitSurfaceToWindow, SmallWindowsScaleTheWholeRegionDownKeepingTheirShape) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.windowWidth << " x " << c.windowHeight);
-    const SurfaceFit fit = FitSurfaceToWindow(c.windowWidth, c.windowHeight);
+    const SurfaceSize fit = FitSurfaceToWindow(c.windowWidth, c.windowHeight);
     EXPECT_EQ(fit.widthPx, c.fit.widthPx);
     EXPECT_EQ(fit.heightPx, c.fit.heightPx);
     EXPECT_DOUBLE_EQ(fit.scale, c.fit.scale);

@@ -75,12 +75,12 @@ TEST_F(PixelSurfaceTest, BoxesCoverTheirCornersAtEveryScale) {
   };
   for (const Case& c : {Case{1.0, {10, 20, 15, 24}}, Case{2.0, {20, 40, 30, 48}}, Case{1.5, {15, 30, 23, 36}}}) {
     SCOPED_TRACE(c.scale);
-    PixelSurface surface(glyphs, 100, 80, c.scale);
+    PixelSurface surface(glyphs, {100, 80, c.scale});
     surface.FillBox(10.7f, 20.2f, 14.0f, 23.9f, kRed);
     EXPECT_EQ(Bounds(surface, kRed), c.device);
     EXPECT_EQ(Count(surface, kRed), c.device.Width() * c.device.Height());
   }
-  PixelSurface surface(glyphs, 100, 80, 1.5);
+  PixelSurface surface(glyphs, {100, 80, 1.5});
   surface.FillBox(0, 0, 10, 9, kRed);
   surface.FillBox(11, 0, 20, 9, kBlue);
   EXPECT_EQ(Bounds(surface, kRed).right, Bounds(surface, kBlue).left) << "a seam or an overlap";
@@ -88,7 +88,7 @@ TEST_F(PixelSurfaceTest, BoxesCoverTheirCornersAtEveryScale) {
 }
 
 TEST_F(PixelSurfaceTest, LinesStopShortOfTheirSecondEndInTheirOwnColourOrTheDrawingOne) {
-  PixelSurface surface(glyphs, 50, 50);
+  PixelSurface surface(glyphs, {50, 50});
   surface.SetDrawingColour(kBlue);
   surface.DrawLine(5, 5, 15, 5, kRed);
   EXPECT_EQ(Bounds(surface, kRed), (PixelRect{5, 5, 15, 6}));
@@ -97,7 +97,7 @@ TEST_F(PixelSurfaceTest, LinesStopShortOfTheirSecondEndInTheirOwnColourOrTheDraw
   surface.DrawLine(40, 40, 40, 40, kRed);
   EXPECT_EQ(Count(surface, kRed), 10) << "a line of no length painted";
   // A slanted line paints its pixels but not its last one.
-  PixelSurface slanted(glyphs, 50, 50);
+  PixelSurface slanted(glyphs, {50, 50});
   slanted.DrawLine(0, 0, 10, 5, kRed);
   EXPECT_EQ(Count(slanted, kRed), 10);
   EXPECT_EQ(slanted.PixelAt(10, 5), kBlack);
@@ -132,7 +132,7 @@ TEST_F(PixelSurfaceTest, LinesAndPointsKeepOneThicknessAtEveryScale) {
   constexpr float kOrigin = 3.4f;
   for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
     SCOPED_TRACE(testing::Message() << "scale " << scale);
-    PixelSurface surface(glyphs, 360, 360, scale);
+    PixelSurface surface(glyphs, {360, 360, scale});
     const int thickness = surface.StrokeWidth();
     EXPECT_EQ(thickness, std::max(1, static_cast<int>(std::lround(scale))));
     for (int k = 1; k <= 10; ++k) {
@@ -163,7 +163,7 @@ TEST_F(PixelSurfaceTest, LinesAndPointsKeepOneThicknessAtEveryScale) {
 // What lies off the surface is clipped; nothing there may crash the saver, not
 // even a coordinate that is no number.
 TEST_F(PixelSurfaceTest, DrawingOffTheSurfaceIsClipped) {
-  PixelSurface surface(glyphs, 40, 30, 2.0);
+  PixelSurface surface(glyphs, {40, 30, 2.0});
   surface.SetDrawingColour(kRed);
   surface.FillBox(-1e30f, -5, 5, 1e30f, kRed);
   EXPECT_EQ(Bounds(surface, kRed), (PixelRect{0, 0, 12, 60}));
@@ -177,7 +177,7 @@ TEST_F(PixelSurfaceTest, DrawingOffTheSurfaceIsClipped) {
 }
 
 TEST_F(PixelSurfaceTest, APointIsOnePixelAndWhereTheNextPrintStarts) {
-  PixelSurface surface(glyphs, 100, 60);
+  PixelSurface surface(glyphs, {100, 60});
   surface.SetDrawingColour(kRed);
   surface.SetFontSize(17.0f);  // an em of 23 pixels
   surface.PlotPoint(30.5f, 10.5f);
@@ -194,7 +194,7 @@ TEST_F(PixelSurfaceTest, APointIsOnePixelAndWhereTheNextPrintStarts) {
 // Only the strokes are painted: full coverage is exactly the drawing colour,
 // partial coverage mixes with what was beneath, and the rest keeps it.
 TEST_F(PixelSurfaceTest, TextMixesItsEdgesWithWhatLiesBeneath) {
-  PixelSurface surface(glyphs, 100, 60);
+  PixelSurface surface(glyphs, {100, 60});
   surface.FillBox(0, 0, 99, 59, kBlue);
   surface.SetDrawingColour(kRed);
   surface.SetFontSize(17.0f);
@@ -207,7 +207,7 @@ TEST_F(PixelSurfaceTest, TextMixesItsEdgesWithWhatLiesBeneath) {
 }
 
 TEST_F(PixelSurfaceTest, NumbersPrintWithTheirBlanksAndTheNextLineStartsAtTheLeft) {
-  PixelSurface surface(glyphs, 300, 100);
+  PixelSurface surface(glyphs, {300, 100});
   surface.SetDrawingColour(kRed);
   surface.SetFontSize(17.0f);
   surface.PlotPoint(50, 10);
@@ -222,7 +222,7 @@ TEST_F(PixelSurfaceTest, NumbersPrintWithTheirBlanksAndTheNextLineStartsAtTheLef
 // At twice the density the glyphs are rasterised at twice the em, not stretched,
 // and come from the glyph source once per character and size.
 TEST_F(PixelSurfaceTest, GlyphsAreRasterisedAtTheDeviceSizeOnce) {
-  PixelSurface surface(glyphs, 100, 60, 2.0);
+  PixelSurface surface(glyphs, {100, 60, 2.0});
   surface.SetDrawingColour(kRed);
   surface.SetFontSize(17.0f);
   for (int i = 0; i < 3; ++i) {
@@ -244,11 +244,11 @@ TEST_F(PixelSurfaceTest, GlyphsAreRasterisedAtTheDeviceSizeOnce) {
 // A clear paints all black and moves the text position home; colour and font
 // size stay. A new size waits for it, so no game is drawn across two sizes.
 TEST_F(PixelSurfaceTest, ANewSizeIsTakenAtTheNextClear) {
-  PixelSurface surface(glyphs, 100, 60);
+  PixelSurface surface(glyphs, {100, 60});
   surface.SetDrawingColour(kRed);
   surface.SetFontSize(17.0f);
   surface.FillBox(0, 0, 99, 59, kBlue);
-  surface.RequestSize(200, 120, 2.0);
+  surface.RequestSize({200, 120, 2.0});
   EXPECT_EQ(surface.ScreenWidthPx(), 100.0f);
   EXPECT_EQ(surface.DeviceWidth(), 100);
   surface.PlotPoint(5, 5);
@@ -264,8 +264,8 @@ TEST_F(PixelSurfaceTest, ANewSizeIsTakenAtTheNextClear) {
   EXPECT_EQ(Bounds(surface, kRed), (PixelRect{3, 2, 26, 42}));
 
   // Asking for the size it has, after another, leaves it as it is.
-  surface.RequestSize(300, 300);
-  surface.RequestSize(200, 120, 2.0);
+  surface.RequestSize({300, 300});
+  surface.RequestSize({200, 120, 2.0});
   surface.ClearSurface();
   EXPECT_EQ(surface.DeviceWidth(), 400);
   EXPECT_EQ(Count(surface, kBlack), 400 * 240);

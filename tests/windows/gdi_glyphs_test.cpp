@@ -155,7 +155,7 @@ TEST(GdiGlyphs, APieceGlyphStaysInsideItsSquaresEraseBox) {
         // Empty cells, and the two-character fillers that never stand on a square.
         if (DecodeUtf8(glyph).size() != 1) continue;
         SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << glyph);
-        PixelSurface surface(glyphs, 100, 100, scale);
+        PixelSurface surface(glyphs, {100, 100, scale});
         surface.SetFontSize(17.0f);
         surface.SetDrawingColour(kWhite);
         surface.PlotPoint(kX, kY);
@@ -180,7 +180,7 @@ TEST(GdiGlyphs, AtScaleTwoTheEmIsTwiceAsLarge) {
   PixelRect ink[2];
   int width[2] = {};
   for (const int scale : {1, 2}) {
-    PixelSurface surface(glyphs, 100, 60, scale);
+    PixelSurface surface(glyphs, {100, 60, static_cast<double>(scale)});
     surface.SetFontSize(17.0f);
     surface.SetDrawingColour(kWhite);
     surface.PrintItems({"王"});
@@ -239,7 +239,7 @@ TEST_F(CopyPictureTest, CopiesTheAreaUprightAndPaintsBlackWhatThePictureLacks) {
   // A picture smaller than the window, as while a grown screen waits for the
   // next game; different at every row and column, so that a flipped or shifted
   // copy shows.
-  PixelSurface picture(glyphs_, 40, 30);
+  PixelSurface picture(glyphs_, {40, 30});
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
       const auto shade = [](int v) { return static_cast<std::uint8_t>(v * 6 + 10); };

@@ -427,7 +427,7 @@ TEST_P(X11PictureShows, TheDrawnPartOfTheSurfaceBlackAroundItAndNothingPastItsSi
   EXPECT_EQ(picture_->Height(), kHeight);
 
   NoGlyphs glyphs;
-  PixelSurface surface(glyphs, 320, 160);
+  PixelSurface surface(glyphs, {320, 160});
   surface.FillBox(10, 10, 100, 60, Colour{0x12, 0x34, 0x56});
   surface.DrawLine(0, 0, 319, 159, Colour{0xFE, 0x01, 0x80});
   surface.FillBox(250, 70, 319, 100, Colour{0xAB, 0xCD, 0xEF});
@@ -578,7 +578,7 @@ TEST_F(X11Test, NoSharedMemorySegmentOutlivesItsProcess) {
     ASSERT_NE(picture, nullptr) << error;
     ASSERT_TRUE(picture->UsesSharedMemory());
     NoGlyphs glyphs;
-    PixelSurface surface(glyphs, 64, 48);
+    PixelSurface surface(glyphs, {64, 48});
     surface.FillBox(5, 5, 20, 20, Colour{0x12, 0x34, 0x56});
     picture->ShowArea(surface, {0, 0, 64, 48}, {0, 0, 64, 48});
     picture->Flush();
@@ -607,7 +607,7 @@ TEST_F(X11Test, APictureOverTcpGoesInStrips) {
   EXPECT_FALSE(picture->UsesSharedMemory());
 
   NoGlyphs glyphs;
-  PixelSurface surface(glyphs, 40, 30);
+  PixelSurface surface(glyphs, {40, 30});
   surface.FillBox(5, 5, 20, 20, Colour{0x12, 0x34, 0x56});
   picture->ShowArea(surface, {0, 0, 40, 30}, {0, 0, 40, 30});
   ExpectedWindow expected(40, 30, [&](std::uint32_t rgb) { return Levels(window, rgb); });
