@@ -8,24 +8,9 @@
 #include <string>
 
 #include "shell/drawn_dialogs.h"
+#include "shell/key_input.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
-
-DialogKeyInput DialogKeyOfEvdev(std::uint32_t key, bool shiftDown) {
-  switch (key) {
-    case KEY_TAB:
-      return {DialogKey::Tab, shiftDown};
-    case KEY_ENTER:
-    case KEY_KPENTER:
-      return {DialogKey::Enter, shiftDown};
-    case KEY_SPACE:
-      return {DialogKey::Space, shiftDown};
-    case KEY_ESC:
-      return {DialogKey::Escape, shiftDown};
-    default:
-      return {DialogKey::Other, shiftDown};
-  }
-}
 
 const wl_surface_listener WaylandDialogWindow::kSurfaceListener{
     .enter =
@@ -156,10 +141,11 @@ void WaylandDialogWindow::Answer(bool changed) {
 
 int WaylandDialogWindow::Device(double logical) const { return static_cast<int>(std::floor(logical * scale_)); }
 
-void WaylandDialogWindow::KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) {
+void WaylandDialogWindow::KeyPressed(wl_surface* surface, std::uint32_t /*key*/, std::uint32_t keysym,
+                                     KeyModifiers modifiers) {
   if (surface != surface_) return;
-  const DialogKeyInput input = DialogKeyOfEvdev(key, modifiers.shift);
-  Answer(frame_.KeyPress(input.key, input.shift));
+  const DialogKeyPress press = DialogKeyOf(keysym, modifiers.shift);
+  Answer(frame_.KeyPress(press.key, press.shift));
 }
 
 void WaylandDialogWindow::PointerEntered(wl_surface* surface, double x, double y) { PointerMoved(surface, x, y); }

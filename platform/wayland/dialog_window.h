@@ -5,7 +5,6 @@
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_connection.h"
 #include "shell/dialog_frame.h"
-#include "shell/push_buttons.h"
 
 class DrawnDialog;
 class GlyphSource;
@@ -15,16 +14,6 @@ struct xdg_surface_listener;
 struct xdg_toplevel;
 struct xdg_toplevel_listener;
 struct zxdg_toplevel_decoration_v1;
-
-// What a key does in a drawn dialog, from its evdev key code and whether Shift
-// is down. Codes name places on the keyboard, not symbols, but Tab, Enter,
-// Space and Escape sit in the same place on every layout.
-struct DialogKeyInput {
-  DialogKey key = DialogKey::Other;
-  bool shift = false;
-  bool operator==(const DialogKeyInput&) const = default;
-};
-DialogKeyInput DialogKeyOfEvdev(std::uint32_t key, bool shiftDown);
 
 // A drawn dialog (the settings dialog, the message box) as an xdg-shell
 // toplevel: its title, a fixed size (the smallest and largest size the same),
@@ -55,7 +44,7 @@ class WaylandDialogWindow final : private InputSink {
   void Answer(bool changed);
   int Device(double logical) const;
 
-  void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) override;
+  void KeyPressed(wl_surface* surface, std::uint32_t key, std::uint32_t keysym, KeyModifiers modifiers) override;
   void PointerEntered(wl_surface* surface, double x, double y) override;
   void PointerMoved(wl_surface* surface, double x, double y) override;
   void PointerButton(wl_surface* surface, std::uint32_t button, bool pressed, double x, double y,

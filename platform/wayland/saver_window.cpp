@@ -12,6 +12,7 @@
 #include "platform/posix/screensaver_setting.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/wayland/output_layout.h"
+#include "shell/key_input.h"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
@@ -23,11 +24,6 @@ constexpr int kMostSizeRoundtrips = 4;
 
 constexpr std::uint32_t kAllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
-
-// Shift, control and alt in the bit order of the session's handlers.
-std::int16_t ShiftState(KeyModifiers modifiers) {
-  return static_cast<std::int16_t>((modifiers.shift ? 1 : 0) | (modifiers.control ? 2 : 0) | (modifiers.alt ? 4 : 0));
-}
 
 }  // namespace
 
@@ -398,7 +394,8 @@ WaylandSaverWindow::OutputSurface* WaylandSaverWindow::SurfaceOf(const wl_surfac
   return nullptr;
 }
 
-void WaylandSaverWindow::KeyPressed(wl_surface* /*surface*/, std::uint32_t key, KeyModifiers modifiers) {
+void WaylandSaverWindow::KeyPressed(wl_surface* /*surface*/, std::uint32_t key, std::uint32_t /*keysym*/,
+                                    KeyModifiers modifiers) {
   parts_->session->Form_KeyDown(static_cast<std::int16_t>(std::min<std::uint32_t>(key, INT16_MAX)),
                                 ShiftState(modifiers));
 }

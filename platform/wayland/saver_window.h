@@ -70,7 +70,7 @@ class WaylandSaverWindow final : public SaverDesktop, private InputSink {
   static const zwlr_layer_surface_v1_listener kLayerListener;
   static const wl_callback_listener kFrameListener;
 
-  void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) override;
+  void KeyPressed(wl_surface* surface, std::uint32_t key, std::uint32_t keysym, KeyModifiers modifiers) override;
   void KeyboardEntered(wl_surface* surface) override;
   void PointerEntered(wl_surface* surface, double x, double y) override;
   void PointerMoved(wl_surface* surface, double x, double y) override;

@@ -1,33 +1,15 @@
 #include "platform/wayland/wayland_seats.h"
 
-#include <linux/input-event-codes.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstdio>
+
+#include "platform/wayland/keyboard_map.h"
 
 namespace {
 
 constexpr std::uint32_t kSeatVersion = 5;
-
-// The modifier keys, each with its bit in a keyboard's held set.
-struct ModifierKey {
-  std::uint32_t key;
-  std::uint8_t bit;
-};
-constexpr std::uint8_t kShiftBits = 0x03;
-constexpr std::uint8_t kControlBits = 0x0C;
-constexpr std::uint8_t kAltBits = 0x30;
-constexpr ModifierKey kModifierKeys[] = {{KEY_LEFTSHIFT, 0x01}, {KEY_RIGHTSHIFT, 0x02}, {KEY_LEFTCTRL, 0x04},
-                                         {KEY_RIGHTCTRL, 0x08}, {KEY_LEFTALT, 0x10},    {KEY_RIGHTALT, 0x20}};
-
-std::uint8_t ModifierBit(std::uint32_t key) {
-  for (const ModifierKey& m : kModifierKeys) {
-    if (m.key == key) return m.bit;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -50,7 +32,7 @@ struct WaylandSeats::Seat {
   std::uint32_t pointerSerial = 0;
   double x = 0.0;
   double y = 0.0;
-  std::uint8_t heldModifiers = 0;
+  KeyboardMap keys;
 };
 
 const wl_seat_listener WaylandSeats::kSeatListener{
@@ -63,37 +45,38 @@ const wl_seat_listener WaylandSeats::kSeatListener{
 };
 
 const wl_keyboard_listener WaylandSeats::kKeyboardListener{
-    .keymap = [](void*, wl_keyboard*, std::uint32_t, std::int32_t fd, std::uint32_t) { close(fd); },
+    .keymap =
+        [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+          auto* seat = static_cast<Seat*>(data);
+          RunGuarded([&] { seat->owner->TakeKeymap(*seat, format, fd, size); });
+          close(fd);
+        },
+    // The modifiers in effect come in their own event, right after this one.
     .enter =
-        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array* keys) {
+        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
           auto* seat = static_cast<Seat*>(data);
           seat->keyboardSurface = surface;
-          seat->heldModifiers = 0;
-          const auto* key = static_cast<const std::uint32_t*>(keys->data);
-          for (std::size_t i = 0; i < keys->size / sizeof(std::uint32_t); ++i) {
-            seat->heldModifiers = static_cast<std::uint8_t>(seat->heldModifiers | ModifierBit(key[i]));
-          }
           if (InputSink* sink = seat->owner->sink_) RunGuarded([&] { sink->KeyboardEntered(surface); });
         },
     .leave =
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
           auto* seat = static_cast<Seat*>(data);
           seat->keyboardSurface = nullptr;
-          seat->heldModifiers = 0;
+          seat->keys.ClearModifiers();
         },
     .key =
         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
           auto* seat = static_cast<Seat*>(data);
-          const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
-          const std::uint8_t bit = ModifierBit(key);
-          seat->heldModifiers =
-              static_cast<std::uint8_t>(pressed ? seat->heldModifiers | bit : seat->heldModifiers & ~bit);
           InputSink* sink = seat->owner->sink_;
-          if (!pressed || sink == nullptr) return;
+          if (state != WL_KEYBOARD_KEY_STATE_PRESSED || sink == nullptr) return;
+          const xkb_keysym_t keysym = seat->keys.Keysym(key);
           const KeyModifiers modifiers = seat->owner->Modifiers();
-          RunGuarded([&] { sink->KeyPressed(seat->keyboardSurface, key, modifiers); });
+          RunGuarded([&] { sink->KeyPressed(seat->keyboardSurface, key, keysym, modifiers); });
         },
-    .modifiers = [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
+    .modifiers =
+        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+           std::uint32_t locked,
+           std::uint32_t group) { static_cast<Seat*>(data)->keys.SetModifiers(depressed, latched, locked, group); },
     .repeat_info = [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
 };
 
@@ -193,7 +176,7 @@ void WaylandSeats::DropDevices(Seat& seat, bool keyboard, bool pointer) {
     canRelease ? wl_keyboard_release(seat.keyboard) : wl_keyboard_destroy(seat.keyboard);
     seat.keyboard = nullptr;
     seat.keyboardSurface = nullptr;
-    seat.heldModifiers = 0;
+    seat.keys.Forget();
   }
   if (pointer && seat.pointer != nullptr) {
     canRelease ? wl_pointer_release(seat.pointer) : wl_pointer_destroy(seat.pointer);
@@ -212,8 +195,21 @@ void WaylandSeats::HidePointer(bool hide) {
   }
 }
 
+void WaylandSeats::TakeKeymap(Seat& seat, std::uint32_t format, int fd, std::uint32_t size) {
+  if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+    seat.keys.Forget();
+    return;
+  }
+  if (!seat.keys.Load(fd, size)) {
+    std::fprintf(stderr, "velmoraq: the keyboard's key map cannot be read; a dialog answers only the pointer\n");
+  }
+}
+
 KeyModifiers WaylandSeats::Modifiers() const {
-  std::uint8_t held = 0;
-  for (const std::unique_ptr<Seat>& seat : seats_) held = static_cast<std::uint8_t>(held | seat->heldModifiers);
-  return {(held & kShiftBits) != 0, (held & kControlBits) != 0, (held & kAltBits) != 0};
+  KeyModifiers any;
+  for (const std::unique_ptr<Seat>& seat : seats_) {
+    const KeyModifiers held = seat->keys.Modifiers();
+    any = {any.shift || held.shift, any.control || held.control, any.alt || held.alt};
+  }
+  return any;
 }

@@ -7,16 +7,13 @@
 #include <memory>
 #include <vector>
 
-// Shift, Control and Alt, held on any keyboard.
-struct KeyModifiers {
-  bool shift = false;
-  bool control = false;
-  bool alt = false;
-};
+#include "shell/key_input.h"
 
 // Where the program's surfaces send what keyboards and pointers do. Surfaces
 // are the ones the event came for; positions are in their logical pixels; keys
-// are evdev key codes, as Wayland reports them (linux/input-event-codes.h).
+// are evdev key codes, as Wayland reports them (linux/input-event-codes.h),
+// with their symbol under the keyboard's key map (XKB_KEY_NoSymbol where the
+// compositor gave none that compiles) and the modifiers of every keyboard.
 // The seat a button event came from and its serial, which a request made in
 // answer (xdg_toplevel.move) must quote.
 struct ButtonOrigin {
@@ -28,7 +25,7 @@ class InputSink {
  public:
   virtual ~InputSink() = default;
   // Only presses: a key held as the surface gains the keyboard is no press.
-  virtual void KeyPressed(wl_surface* surface, std::uint32_t key, KeyModifiers modifiers) = 0;
+  virtual void KeyPressed(wl_surface* surface, std::uint32_t key, std::uint32_t keysym, KeyModifiers modifiers) = 0;
   // The surface now has this keyboard's focus: its keys come here.
   virtual void KeyboardEntered(wl_surface* /*surface*/) {}
   virtual void PointerEntered(wl_surface* surface, double x, double y) = 0;
@@ -39,9 +36,9 @@ class InputSink {
 
 // The seats' keyboards and pointers, as the compositor adds and takes them
 // away, passed on to one sink; the connection hands each seat over from the
-// registry. Nothing here reads a key map: a key press ends the saver whatever
-// it is, and the few keys a dialog answers sit in the same place on every
-// layout, so evdev key codes serve.
+// registry. Each keyboard reads its key map and modifiers through
+// libxkbcommon; one whose map cannot be read still reports its key presses,
+// since any key ends the saver.
 class WaylandSeats {
  public:
   WaylandSeats();
@@ -63,6 +60,7 @@ class WaylandSeats {
   struct Seat;
 
   void Capabilities(Seat& seat, std::uint32_t capabilities);
+  static void TakeKeymap(Seat& seat, std::uint32_t format, int fd, std::uint32_t size);
   static void DropDevices(Seat& seat, bool keyboard, bool pointer);
 
   static const wl_seat_listener kSeatListener;

@@ -12,15 +12,16 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/picture_copy.h"
 #include "platform/win32/process_life.h"
+#include "shell/key_input.h"
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"VelmoraqSaver";
 
-// Shift, control and alt in the bit order of the session's handlers.
-std::int16_t ShiftState() {
+// Windows keeps the modifiers in effect with the message being handled.
+KeyModifiers HeldModifiers() {
   const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
-  return static_cast<std::int16_t>((down(VK_SHIFT) ? 1 : 0) | (down(VK_CONTROL) ? 2 : 0) | (down(VK_MENU) ? 4 : 0));
+  return {down(VK_SHIFT), down(VK_CONTROL), down(VK_MENU)};
 }
 
 std::int16_t ButtonState(WPARAM keys) {
@@ -241,7 +242,7 @@ bool SaverWindow::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM l
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      parts_.session->Form_KeyDown(static_cast<std::int16_t>(wParam), ShiftState());
+      parts_.session->Form_KeyDown(static_cast<std::int16_t>(wParam), ShiftState(HeldModifiers()));
       return true;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -254,7 +255,7 @@ bool SaverWindow::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM l
       // the first-sample rule compares like with like.
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (window != primary_ && primary_ != nullptr) MapWindowPoints(window, primary_, &at, 1);
-      parts_.session->Form_MouseMove(ButtonState(wParam), ShiftState(), static_cast<float>(at.x),
+      parts_.session->Form_MouseMove(ButtonState(wParam), ShiftState(HeldModifiers()), static_cast<float>(at.x),
                                      static_cast<float>(at.y));
       return true;
     }

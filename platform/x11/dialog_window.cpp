@@ -12,16 +12,9 @@
 #include "platform/x11/x11_windows.h"
 #include "shell/dialog_look.h"
 #include "shell/drawn_dialogs.h"
+#include "shell/key_input.h"
 
 namespace {
-
-// The keysyms a dialog answers, by their numbers in X's keysym table.
-constexpr xcb_keysym_t kTab = 0xFF09;
-constexpr xcb_keysym_t kIsoLeftTab = 0xFE20;
-constexpr xcb_keysym_t kReturn = 0xFF0D;
-constexpr xcb_keysym_t kKeypadEnter = 0xFF8D;
-constexpr xcb_keysym_t kSpace = 0x0020;
-constexpr xcb_keysym_t kEscape = 0xFF1B;
 
 constexpr std::uint32_t Rgb(Colour colour) {
   return std::uint32_t{colour.red} << 16 | std::uint32_t{colour.green} << 8 | colour.blue;
@@ -42,24 +35,6 @@ constexpr std::array<std::uint32_t, 10> kPalette = {Rgb(dialog_look::kFace),
                                                     0xC0C0C0};
 
 }  // namespace
-
-DialogKeyPress DialogKeyOf(xcb_keysym_t keysym, bool shiftDown) {
-  switch (keysym) {
-    case kTab:
-      return {DialogKey::Tab, shiftDown};
-    case kIsoLeftTab:
-      return {DialogKey::Tab, true};
-    case kReturn:
-    case kKeypadEnter:
-      return {DialogKey::Enter, shiftDown};
-    case kSpace:
-      return {DialogKey::Space, shiftDown};
-    case kEscape:
-      return {DialogKey::Escape, shiftDown};
-    default:
-      return {DialogKey::Other, shiftDown};
-  }
-}
 
 DialogWindow::DialogWindow(X11Connection& connection, DrawnDialog& dialog, Modality modality)
     : x_(connection),
@@ -126,6 +101,8 @@ void DialogWindow::Handle(const xcb_generic_event_t& event) {
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
       if (key.event != window_ || keySymbols_ == nullptr) return;
+      // The key's unshifted symbol: Shift comes from the state, which the
+      // server already reads through the user's modifier map.
       const DialogKeyPress press =
           DialogKeyOf(xcb_key_symbols_get_keysym(keySymbols_, key.detail, 0), (key.state & XCB_MOD_MASK_SHIFT) != 0);
       Answer(dialog_.KeyPress(press.key, press.shift));

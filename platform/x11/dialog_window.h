@@ -3,23 +3,12 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <cstdint>
 #include <memory>
-
-#include "shell/push_buttons.h"
 
 class DrawnDialog;
 class X11Connection;
 class X11Picture;
-
-// What a key does in a drawn dialog, from its keysym (the key's unshifted
-// symbol) and whether Shift is down. ISO_Left_Tab is Shift+Tab on keyboards
-// that report it so.
-struct DialogKeyPress {
-  DialogKey key = DialogKey::Other;
-  bool shift = false;
-  bool operator==(const DialogKeyPress&) const = default;
-};
-DialogKeyPress DialogKeyOf(xcb_keysym_t keysym, bool shiftDown);
 
 // A drawn dialog (the settings dialog, the message box) as a top-level X window
 // that the window manager frames and places: its title, a fixed size, a close

@@ -15,6 +15,7 @@
 #include "platform/x11/x11_picture.h"
 #include "platform/x11/x11_replies.h"
 #include "platform/x11/x11_windows.h"
+#include "shell/key_input.h"
 
 namespace {
 
@@ -36,10 +37,9 @@ constexpr std::uint32_t kInputEvents =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
 constexpr std::uint16_t kGrabbedPointerEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
 
-// Shift, control and alt in the bit order of the session's handlers.
-std::int16_t ShiftState(std::uint16_t state) {
-  return static_cast<std::int16_t>((state & XCB_MOD_MASK_SHIFT ? 1 : 0) | (state & XCB_MOD_MASK_CONTROL ? 2 : 0) |
-                                   (state & XCB_MOD_MASK_1 ? 4 : 0));
+// Mod1 is Alt on every key map a desktop sets up.
+KeyModifiers ModifiersOf(std::uint16_t state) {
+  return {(state & XCB_MOD_MASK_SHIFT) != 0, (state & XCB_MOD_MASK_CONTROL) != 0, (state & XCB_MOD_MASK_1) != 0};
 }
 
 // Left, right and middle, in that bit order.
@@ -266,7 +266,8 @@ void SaverWindow::ShowArea(const PixelRect& deviceArea) {
 void SaverWindow::PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY) {
   // Wherever the pointer is, over a cover too, the position is the saver
   // window's, as if the window reached over every monitor.
-  parts_.session->Form_MouseMove(ButtonState(state), ShiftState(state), static_cast<float>(rootX - plan_.primary.left),
+  parts_.session->Form_MouseMove(ButtonState(state), ShiftState(ModifiersOf(state)),
+                                 static_cast<float>(rootX - plan_.primary.left),
                                  static_cast<float>(rootY - plan_.primary.top));
 }
 
@@ -280,7 +281,7 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
     }
     case XCB_KEY_PRESS: {
       const auto& key = reinterpret_cast<const xcb_key_press_event_t&>(event);
-      parts_.session->Form_KeyDown(key.detail, ShiftState(key.state));
+      parts_.session->Form_KeyDown(key.detail, ShiftState(ModifiersOf(key.state)));
       return;
     }
     case XCB_BUTTON_PRESS: {

@@ -8,8 +8,8 @@
 # output added or resized while it runs is covered; at output scale 2 its grid
 # squares are 60 device pixels and its glyphs are drawn at that density;
 # swayidle starts it; the dialog and the message box open as windows whose
-# close request ends the program; and sway going away ends the saver with one
-# line and status 1.
+# close request ends the program, and which answer keys by their symbols; and
+# sway going away ends the saver with one line and status 1.
 #
 # A headless sway has no input devices: velmoraq-test-input holds a keyboard
 # and a pointer on its seat for the whole run, and types, clicks and moves.
@@ -382,6 +382,47 @@ done 3<<'EOF'
 /c|設定
 |設定
 /a|Velmoraq
+EOF
+
+# The dialogs take their keys by symbol, through the key map sway sends.
+# Escape leaves the settings dialog open and Tab moves its focus, which its
+# picture shows: the picture changing also proves the Escape before it was
+# taken, and did not end the program. Space then clicks the focused button;
+# in the message box Enter clicks OK.
+dialog_picture() {
+  as_sway_user grim -t ppm -g "$1" - | md5sum
+}
+while IFS='|' read -r -u 3 switch title moves ends what; do
+  : >"$work/saver.log"
+  as_sway_user "$saver" "$switch" 2>"$work/saver.log" &
+  saver_pid=$!
+  window() { swaymsg -q "[title=\"^$title\$\"] nop" 2>/dev/null; }
+  window_or_end() { window || ended "$saver_pid"; }
+  wait_until "$patience_s" window_or_end || true
+  if ! window; then
+    fail "'$switch' opened no window titled $title for the keys"
+    drop_saver
+    continue
+  fi
+  if [ -n "$moves" ]; then
+    read -r x y w h < <(window_rect "$title")
+    before=$(dialog_picture "$x,$y ${w}x$h")
+    for key in $moves; do input key "$key"; done
+    repainted() { [ "$(dialog_picture "$x,$y ${w}x$h")" != "$before" ] || ended "$saver_pid"; }
+    wait_until "$patience_s" repainted || true
+    if ended "$saver_pid"; then
+      fail "$what: the program ended before the last key"
+      drop_saver
+      continue
+    fi
+    [ "$(dialog_picture "$x,$y ${w}x$h")" != "$before" ] || fail "$what: the keys before the last changed nothing"
+  fi
+  start=$(now_ms)
+  input key "$ends"
+  expect_end "$what" "$start"
+done 3<<'EOF'
+/c|設定|1 15|57|Escape, Tab, then Space on Cancel
+/a|Velmoraq||28|Enter on OK in the message box
 EOF
 
 # Two outputs. One added while the saver runs is covered in black, and so is

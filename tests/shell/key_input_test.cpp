@@ -1,12 +1,14 @@
+#include "shell/key_input.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/x11/dialog_window.h"
+#include <cstdint>
 
 namespace {
 
 TEST(DialogKeyOf, MapsTheKeysADialogAnswers) {
   struct Case {
-    xcb_keysym_t keysym;
+    std::uint32_t keysym;
     bool shiftDown;
     DialogKeyPress expected;
   };
