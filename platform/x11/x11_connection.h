@@ -10,7 +10,7 @@
 // program. Talk to X over it is kept by concern, one file each, as raw xcb
 // calls there: this one (connecting, atoms, which server it is),
 // x11_replies (every wait for an answer), x11_events (events and the one
-// wait for them), x11_windows (making the program's windows), x11_picture
+// wait for them), window_making (making the program's windows), x11_picture
 // (drawing), monitors (RandR) and screen_density (resources). Beyond those,
 // only a window's own file asks the server about its window: saver_window
 // (mapping, placing and stacking, grabs, the pointer's cursor, focus),

@@ -1,4 +1,4 @@
-#include "platform/x11/x11_windows.h"
+#include "platform/x11/window_making.h"
 
 #include <unistd.h>
 #include <xcb/xcb_icccm.h>
