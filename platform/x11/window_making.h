@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/tracked_surface.h"
+#include "display/pixel_geometry.h"
 
 class X11Connection;
 
