@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "display/match_cycle.h"
+#include "display/event_pump.h"
 #include "display/pixel_surface.h"
 #include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/monitors.h"
@@ -36,11 +36,6 @@ class SaverWindow final : public SaverDesktop {
   void SetPointerVisible(bool visible) override;
   void SetScreenSaverActive(bool active) override;
   [[noreturn]] void EndProgram() override;
-
-  HWND Handle() const { return primary_; }
-  const std::vector<HWND>& Covers() const { return covers_; }
-  const PixelSurface& Surface() const { return parts_.surface; }
-  std::int16_t StopFlagValue() const { return parts_.stopFlag.Value(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
