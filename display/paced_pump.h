@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "display/match_cycle.h"
+#include "display/event_pump.h"
 #include "display/pump_pacing.h"
 
 // The match cycle's pump, the same on every front end: PumpPacing picks the call

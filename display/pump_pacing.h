@@ -22,11 +22,10 @@ static_assert(kCallsPerPeriod == 50'000);
 // The period's wait must not fall on a call that comes straight after drawing:
 // the picture may be half done there. At the start of a game the cycle clears
 // the screen, draws the frame, pumps once and only then draws the position; a
-// wait on that one call showed an empty board for a whole period, where free
-// pump calls would have shown the position at once. So a due period is put off
-// to the first call that follows another pump call with nothing drawn between
-// them, when the picture is at rest. A cycle that never rests still gets its
-// events served after a few calls.
+// wait on that one call would show an empty board for a whole period. So a due
+// period is put off to the first call that follows another pump call with
+// nothing drawn between them, when the picture is at rest. A cycle that never
+// rests still gets its events served after a few calls.
 class PumpPacing {
  public:
   // How much has been drawn so far, as any count that grows with every drawing

@@ -1,15 +1,9 @@
 #include "engine/move_choice.h"
 
-#include <algorithm>
 #include <array>
 #include <cassert>
 
 std::optional<Move> ChooseMove(const EngineState& state, RandomSource& rng, CandidateList& lists) {
-  // Entries 0 to 98 are cleared on every move, as they always were; the last entry
-  // is never written.
-  for (auto* list : {&lists.fromFile, &lists.fromRank, &lists.toFile, &lists.toRank}) {
-    std::fill(list->begin(), list->end() - 1, std::int16_t{0});
-  }
   const Side side = state.sideToMove;
   CollectFromSquares(state, side, lists);
   const int n = lists.fromCount;

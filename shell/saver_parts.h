@@ -22,12 +22,13 @@
 SurfaceSize SurfaceForWindow(int deviceWidth, int deviceHeight, double scale);
 
 // The saver's drawing and pacing, wired in this one place for every front end:
-// the saver window on X11 and on Windows, and the match in a host's window. The
-// match draws on the pixel surface; the tracked surface remembers where; before
-// each of its dispatches the pump runs showChanged, which puts that part on the
-// screen, and it paces the cycle; the session, where there is one, runs the
-// saver window's handlers on top. Nothing here knows the window system: the
-// front end makes the pump, shows the pixels and counts the frames it shows.
+// the saver window on X11, on Wayland and on Windows, and the match in a host's
+// window. The match draws on the pixel surface; the tracked surface remembers
+// where; before each of its dispatches the pump runs showChanged, which puts
+// that part on the screen, and it paces the cycle; the session, where there is
+// one, runs the saver window's handlers on top. Nothing here knows the window
+// system: the front end makes the pump, shows the pixels and counts the frames
+// it shows.
 class SaverParts {
  public:
   using PumpMaker = std::function<std::unique_ptr<PacedPump>(

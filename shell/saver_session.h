@@ -34,7 +34,6 @@ class SaverSession {
   void Form_Unload(std::int16_t& Cancel);
 
   bool Unloaded() const { return unloaded_; }
-  const MatchCycle* Cycle() const { return cycle_.get(); }
 
  private:
   SaverDesktop& desktop_;

@@ -5,5 +5,3 @@ bool screenSaverActive = false;
 }  // namespace
 
 void SetScreenSaverActive(bool active) { screenSaverActive = active; }
-
-bool ScreenSaverActive() { return screenSaverActive; }

@@ -10,7 +10,7 @@
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_events.h"
-#include "shell/saver_desktop.h"
+#include "shell/front_end.h"
 #include "shell/saver_parts.h"
 
 struct wl_callback_listener;
@@ -25,7 +25,7 @@ struct zwlr_layer_surface_v1_listener;
 // motions in the match's output's logical pixels. Outputs that come, go or
 // change size or scale are followed: the surfaces at once, the picture from
 // the next game on.
-class WaylandSaverWindow final : public SaverDesktop, private InputSink {
+class WaylandSaverWindow final : public SaverWindowBase, private InputSink {
  public:
   // Makes the surfaces and waits until the compositor has sized them, so that
   // the first game is laid out for its output; nothing shows before
@@ -37,7 +37,7 @@ class WaylandSaverWindow final : public SaverDesktop, private InputSink {
 
   // The saver's main routine: shows the surfaces, plays until stopped, ends the
   // program.
-  void Run();
+  void Run() override;
 
   void ShowWindow() override;
   void RefreshWindow() override;

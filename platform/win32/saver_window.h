@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "display/match_cycle.h"
+#include "display/event_pump.h"
 #include "display/pixel_surface.h"
 #include "platform/win32/gdi_glyphs.h"
 #include "platform/win32/monitors.h"
-#include "shell/saver_desktop.h"
+#include "shell/front_end.h"
 #include "shell/saver_parts.h"
 
 // The saver's windows on Windows (Form1): a black top-most pop-up over the
@@ -19,7 +19,7 @@
 // monitor. Key presses, clicks and mouse movements on any of them go to the
 // session's handlers; monitors added, removed or resized are followed, covers
 // at once, the picture from the next game on. No task-bar entry.
-class SaverWindow final : public SaverDesktop {
+class SaverWindow final : public SaverWindowBase {
  public:
   explicit SaverWindow(Pacing pacing = {});
   ~SaverWindow() override;
@@ -28,7 +28,7 @@ class SaverWindow final : public SaverDesktop {
 
   // The saver's main routine: shows the windows, plays until stopped, ends the
   // program.
-  void Run() { parts_.session->Form_Load(); }
+  void Run() override { parts_.session->Form_Load(); }
 
   void ShowWindow() override;
   void RefreshWindow() override;
@@ -36,11 +36,6 @@ class SaverWindow final : public SaverDesktop {
   void SetPointerVisible(bool visible) override;
   void SetScreenSaverActive(bool active) override;
   [[noreturn]] void EndProgram() override;
-
-  HWND Handle() const { return primary_; }
-  const std::vector<HWND>& Covers() const { return covers_; }
-  const PixelSurface& Surface() const { return parts_.surface; }
-  std::int16_t StopFlagValue() const { return parts_.stopFlag.Value(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "shell/command_line.h"
+#include "shell/front_end.h"
 
 class SettingsWindow;
 
 // Start-up on Windows: the switches come from the command line, a named mutex
 // tells a second instance to end, the message box and the windows are the
 // desktop's own.
-class Win32Start final : public Module1::StartPlatform {
+class Win32Start final : public FrontEnd {
  public:
   // commandLine as GetCommandLineW gives it, the program's own name first.
   explicit Win32Start(const wchar_t* commandLine);
@@ -26,7 +26,7 @@ class Win32Start final : public Module1::StartPlatform {
 
   // Serves a loaded dialog until it closes, which ends the program; returns at
   // once when none was loaded.
-  void ServeWindows();
+  void ServeWindows() override;
 
  private:
   std::string argumentText_;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/x11/window_making.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
-#include "platform/x11/window_making.h"
 #include "shell/dialog_look.h"
 #include "shell/drawn_dialogs.h"
 #include "shell/key_input.h"

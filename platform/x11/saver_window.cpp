@@ -7,19 +7,18 @@
 #include <string>
 
 #include "platform/posix/end_program.h"
+#include "platform/posix/environment.h"
 #include "platform/posix/screensaver_setting.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/x11/event_pump.h"
 #include "platform/x11/screen_density.h"
+#include "platform/x11/window_making.h"
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
 #include "platform/x11/x11_replies.h"
-#include "platform/x11/window_making.h"
 #include "shell/key_input.h"
 
 namespace {
-
-bool IsNamed(const char* value) { return value != nullptr && *value != '\0'; }
 
 // Another program may hold the keyboard or pointer for a moment (an open menu).
 constexpr std::chrono::milliseconds kGrabRetry{50};

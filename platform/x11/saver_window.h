@@ -9,7 +9,7 @@
 #include "display/glyph_source.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/x11_events.h"
-#include "shell/saver_desktop.h"
+#include "shell/front_end.h"
 #include "shell/saver_parts.h"
 
 class X11Connection;
@@ -26,7 +26,7 @@ class X11Picture;
 // status 1, since keys would reach that program under a blind screen. Through
 // Xwayland, the same holds for a compositor that does not give the saver's
 // window the keyboard focus; a focus that leaves it later ends the saver.
-class SaverWindow final : public SaverDesktop {
+class SaverWindow final : public SaverWindowBase {
  public:
   SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
   ~SaverWindow() override;
@@ -35,7 +35,7 @@ class SaverWindow final : public SaverDesktop {
 
   // The saver's main routine: shows the windows, plays until stopped, ends the
   // program.
-  void Run();
+  void Run() override;
 
   void ShowWindow() override;
   void RefreshWindow() override;

@@ -1,8 +1,10 @@
-#include "platform/wayland/display_choice.h"
+#include "platform/linux/display_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/posix/environment.h"
 
 namespace {
 
@@ -73,11 +75,11 @@ TEST(ChooseDisplay, WaylandOnlyWhereTheCompositorOffersWhatTheWindowNeeds) {
   }
 }
 
-TEST(WaylandNamed, OnlyANameThatIsNotEmpty) {
-  EXPECT_FALSE(WaylandNamed(nullptr));
-  EXPECT_FALSE(WaylandNamed(""));
-  EXPECT_TRUE(WaylandNamed("wayland-0"));
-  EXPECT_TRUE(WaylandNamed("/run/user/1000/wayland-0"));
+TEST(IsNamed, OnlyANameThatIsNotEmpty) {
+  EXPECT_FALSE(IsNamed(nullptr));
+  EXPECT_FALSE(IsNamed(""));
+  EXPECT_TRUE(IsNamed("wayland-0"));
+  EXPECT_TRUE(IsNamed("/run/user/1000/wayland-0"));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-#include "platform/wayland/display_choice.h"
+#include "platform/linux/display_choice.h"
 
 #include "shell/shown_text.h"
-
-bool WaylandNamed(const char* waylandDisplay) { return waylandDisplay != nullptr && *waylandDisplay != '\0'; }
 
 DisplayChoice ChooseDisplay(const DisplayFacts& facts, WindowKind window) {
   if (facts.waylandDisplay.empty()) return {DisplayKind::X11, {}};

@@ -3,11 +3,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/linux_start.h"
 #include "platform/posix/standard_streams.h"
 #include "platform/posix/termination_signals.h"
-#include "platform/wayland/display_choice.h"
-#include "platform/wayland/wayland_start.h"
-#include "platform/x11/desktop_start.h"
 #include "platform/x11/hosted_saver.h"
 #include "shell/command_line.h"
 #include "shell/host_request.h"
@@ -30,12 +28,8 @@ int main(int argc, char** argv) {
   // The daemons that host a saver are X11's: hosted mode never looks at Wayland.
   if (host.kind != HostRequest::Kind::NotHosted) RunHostedSaver(host);
 
-  DesktopStart x11(argc, argv);
-  if (!WaylandNamed(std::getenv("WAYLAND_DISPLAY"))) {
-    Module1::ProgramStart(x11);
-    return x11.ServeWindows();
-  }
-  WaylandStart wayland(argc, argv, x11, [&x11] { return x11.ServeWindows(); });
-  Module1::ProgramStart(wayland);
-  return wayland.ServeWindows();
+  LinuxStart start(argc, argv);
+  Module1::ProgramStart(start);
+  start.ServeWindows();
+  return 0;
 }

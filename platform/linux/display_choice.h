@@ -32,7 +32,4 @@ struct DisplayChoice {
   bool operator==(const DisplayChoice&) const = default;
 };
 
-// True when the environment names a Wayland display at all.
-bool WaylandNamed(const char* waylandDisplay);
-
 DisplayChoice ChooseDisplay(const DisplayFacts& facts, WindowKind window);
