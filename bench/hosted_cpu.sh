@@ -38,7 +38,7 @@ start_private_xscreensaver "$work" "$saver --root" || exit 1
 start_ns=$(now_ns)
 activate_private_xscreensaver || exit 1
 hack=$(private_xscreensaver_hack_pids | head -n 1)
-[ "$(readlink "/proc/$hack/exe")" = "$saver" ] || { echo "$(basename "$0"): the daemon runs $(readlink "/proc/$hack/exe")" >&2; exit 1; }
+wait_until "$patience_s" runs_program "$hack" "$saver" || { echo "$(basename "$0"): the daemon runs $(readlink "/proc/$hack/exe")" >&2; exit 1; }
 sleep "$settle"
 steady_ticks=$(ticks "$hack")
 steady_x_ticks=$(ticks "$xvfb_pid")

@@ -99,6 +99,10 @@ wait_until() {
   done
 }
 
+# True while PID runs PROGRAM. A daemon's child shows the daemon's own program
+# until it has exec'd, so a check of what a daemon started waits for this.
+runs_program() { [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$2" ]; }
+
 # True once the process has ended (a child that ended stays a zombie until waited for).
 ended() {
   local state

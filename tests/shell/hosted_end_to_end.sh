@@ -185,7 +185,7 @@ start_private_xscreensaver "$work" "$saver --root" || exit 1
 daemon=$xscreensaver_pid
 if activate_private_xscreensaver; then
   hack=$(private_xscreensaver_hack_pids | head -n 1)
-  [ "$(readlink "/proc/$hack/exe")" = "$saver" ] ||
+  wait_until "$patience_s" runs_program "$hack" "$saver" ||
     fail "the daemon runs $(readlink "/proc/$hack/exe") instead of $saver"
   board_under_daemon() {
     import -window root "$work/daemon.png"

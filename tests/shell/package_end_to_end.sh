@@ -229,7 +229,7 @@ if apt_quietly install --no-install-recommends "$deb"; then
   start_private_xscreensaver "$work" "velmoraq --root" || exit 1
   if activate_private_xscreensaver; then
     hack=$(private_xscreensaver_hack_pids | head -n 1)
-    [ "$(readlink "/proc/$hack/exe")" = /usr/bin/velmoraq ] ||
+    wait_until "$patience_s" runs_program "$hack" /usr/bin/velmoraq ||
       fail "the daemon runs $(readlink "/proc/$hack/exe") instead of /usr/bin/velmoraq"
     board=0
     board_under_daemon() {
