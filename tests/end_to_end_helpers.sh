@@ -99,6 +99,37 @@ wait_until() {
   done
 }
 
+# Ends the script over a tool or host that is missing here: a failure in CI,
+# which installs all of them, else a skip (status 77, which the tests' CMake
+# files name as one).
+skip_or_fail() {
+  if [ -n "${CI:-}" ]; then
+    echo "$*" >&2
+    exit 1
+  fi
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+# Prints "marked board black total" pixel counts of a picture FILE, or of a
+# REGION (WxH+X+Y) of it: marked are the pixels of the colour R,G,B, which
+# shows where nothing covers the screen; board those of the game colour
+# RGB(255, 255, 100 to 254); black the rest of a covered screen.
+# Usage: screen_colours FILE R,G,B [REGION]
+screen_colours() {
+  local crop=()
+  [ -z "${3:-}" ] || crop=(-crop "$3" +repage)
+  convert "$1" "${crop[@]}" -alpha off -depth 8 -format %c histogram:info:- |
+    awk -v marked="$2" '
+      BEGIN { split(marked, m, ",") }
+      # "   count: (r,g,b) #RRGGBB name": the first four numbers.
+      { gsub(/[^0-9]+/, " "); n = $1; r = $2; g = $3; b = $4; total += n
+        if (r == m[1] && g == m[2] && b == m[3]) shown += n
+        if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
+        if (r == 0 && g == 0 && b == 0) black += n }
+      END { print shown + 0, board + 0, black + 0, total + 0 }'
+}
+
 # True while PID runs PROGRAM. A daemon's child shows the daemon's own program
 # until it has exec'd, so a check of what a daemon started waits for this.
 runs_program() { [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$2" ]; }

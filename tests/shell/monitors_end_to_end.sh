@@ -17,15 +17,6 @@ begin_run
 
 # Without Xorg there is no second monitor to test on; CI has Xorg, so there a
 # server that will not start is a failure, not a reason to skip.
-skip_or_fail() {
-  if [ -n "${CI:-}" ]; then
-    echo "$*" >&2
-    exit 1
-  fi
-  echo "SKIP: $*" >&2
-  exit 77
-}
-
 [ "$(id -u)" -eq 0 ] || skip_or_fail "Xorg with the dummy driver runs only as root"
 command -v Xorg >/dev/null || skip_or_fail "no Xorg (xserver-xorg-core)"
 [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
@@ -63,19 +54,9 @@ end_with_key() {
 
 shoot() { import -window root "$work/shot.png"; }
 
-# Prints "red board black total" pixel counts for a region (WxH+X+Y) of the last
-# screenshot: red is the uncovered root window, the board is drawn in the game
-# colour RGB(255, 255, 100 to 254), the rest of a covered monitor is black.
-colours() {
-  convert "$work/shot.png" -crop "$1" +repage -alpha off -depth 8 -format %c histogram:info:- |
-    awk '
-      # "   count: (r,g,b) #RRGGBB name": the first four numbers.
-      { gsub(/[^0-9]+/, " "); n = $1; r = $2; g = $3; b = $4; total += n
-        if (r == 255 && g == 0 && b == 0) red += n
-        if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
-        if (r == 0 && g == 0 && b == 0) black += n }
-      END { print red + 0, board + 0, black + 0, total + 0 }'
-}
+# Prints "red board black total" pixel counts for a region (WxH+X+Y) of the
+# last screenshot: red is the uncovered root window.
+colours() { screen_colours "$work/shot.png" 255,0,0 "$1"; }
 
 # Checks a monitor of the last screenshot: covered (no red, mostly black) and
 # showing the board or not.

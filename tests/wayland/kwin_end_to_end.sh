@@ -41,14 +41,6 @@ at_end '[ -z "$home" ] || rm -rf "$home"'
 at_end 'exec 8>&-'
 
 # CI installs them, so there a missing one is a failure, not a reason to skip.
-skip_or_fail() {
-  if [ -n "${CI:-}" ]; then
-    echo "$*" >&2
-    exit 1
-  fi
-  echo "SKIP: $*" >&2
-  exit 77
-}
 for tool in kwin_wayland dbus-daemon weston-eventdemo swayidle convert compare; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here"
 done
@@ -137,25 +129,8 @@ input() {
 }
 
 # Prints "uncovered board black total" pixel counts of a screenshot: the red
-# of weston-eventdemo's square shows where a window beneath is not covered,
-# the board is drawn in the game colour RGB(255, 255, 100 to 254), the rest of
-# a covered output is black.
-colours() {
-  convert "$1" -format %c histogram:info:- |
-    awk '
-      { gsub(/[^0-9]+/, " "); n = $1; r = $2; g = $3; b = $4; total += n
-        if (r == 255 && g == 0 && b == 0) uncovered += n
-        if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
-        if (r == 0 && g == 0 && b == 0) black += n }
-      END { print uncovered + 0, board + 0, black + 0, total + 0 }'
-}
-
-# Pixels of the pointer near X,Y of a screenshot: KWin draws its pointer with
-# a pure white inside, RGB(255, 255, 255), which the saver never draws.
-pointer_pixels() {
-  convert "$1" -crop "64x64+$(($2 - 16))+$(($3 - 16))" +repage -format %c histogram:info:- |
-    awk '{ gsub(/[^0-9]+/, " ") } $2 == 255 && $3 == 255 && $4 == 255 { n += $1 } END { print n + 0 }'
-}
+# of weston-eventdemo's square shows where a window beneath is not covered.
+colours() { screen_colours "$1" 255,0,0; }
 
 # The middle of each output, where the window beneath shows its red square
 # (the board may lie anywhere on the output): a small screenshot, quick to

@@ -36,14 +36,6 @@ at_end 'for pid in "${pids[@]}"; do kill "$pid"; done 2>/dev/null'
 at_end 'exec 8>&-'
 
 # CI installs them, so there a missing one is a failure, not a reason to skip.
-skip_or_fail() {
-  if [ -n "${CI:-}" ]; then
-    echo "$*" >&2
-    exit 1
-  fi
-  echo "SKIP: $*" >&2
-  exit 77
-}
 for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo xdotool xrandr; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here"
 done
@@ -59,7 +51,7 @@ home=$(mktemp -d)
 chmod 755 "$home"
 mkdir -m 700 "$home/runtime"
 install -m 755 "$(realpath "$1")" "$home/velmoraq"
-install -m 755 "$here/mutter_input.py" "$home/"
+install -m 755 "$here/mutter_input.py" "$here/../close_x11_window.py" "$home/"
 [ ${#user[@]} -eq 0 ] || chown -R 65534:65534 "$home"
 runtime=$home/runtime
 session=(HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
@@ -236,38 +228,7 @@ fi
 
 # Asks Mutter to close X11 window WINDOW, as its title bar's close button does
 # (_NET_CLOSE_WINDOW to the root window).
-close_window() {
-  (as_user /usr/bin/python3 - "$1") <<'PYTHON'
-import ctypes, sys
-x11 = ctypes.CDLL("libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-class Event(ctypes.Union):
-    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit("cannot open the display")
-event = Event()
-event.xclient.type = 33  # ClientMessage
-event.xclient.window = int(sys.argv[1], 0)
-event.xclient.message_type = x11.XInternAtom(display, b"_NET_CLOSE_WINDOW", 0)
-event.xclient.format = 32
-event.xclient.data[1] = 2  # from a pager, that is, from the user
-# SubstructureRedirect | SubstructureNotify: what a window manager listens for.
-x11.XSendEvent(display, x11.XDefaultRootWindow(display), 0, (1 << 20) | (1 << 19), ctypes.byref(event))
-x11.XFlush(display)
-PYTHON
-}
+close_window() { (as_user /usr/bin/python3 "$home/close_x11_window.py" net "$1"); }
 
 # The settings dialog and the password message box go through Xwayland too:
 # Mutter frames each (a title bar: its frame's top is taller than a border),

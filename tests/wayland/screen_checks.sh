@@ -79,3 +79,11 @@ check_frame() {
   [ "$title_ink" -ge 20 ] || fail "$what shows no title on its title bar"
   [ "$cross" -ge 8 ] || fail "$what shows no close box"
 }
+
+# Pixels of the pointer near X,Y of a screenshot: sway and KWin draw it into
+# the output's picture with a pure white inside, RGB(255, 255, 255), a colour
+# the saver never draws (its game colour's blue stops at 254).
+pointer_pixels() {
+  convert "$1" -crop "64x64+$(($2 - 16))+$(($3 - 16))" +repage -format %c histogram:info:- |
+    awk '{ gsub(/[^0-9]+/, " ") } $2 == 255 && $3 == 255 && $4 == 255 { n += $1 } END { print n + 0 }'
+}

@@ -38,14 +38,6 @@ at_end 'exec 8>&-'
 source "$here/screen_checks.sh"
 
 # CI installs sway, so there a missing one is a failure, not a reason to skip.
-skip_or_fail() {
-  if [ -n "${CI:-}" ]; then
-    echo "$*" >&2
-    exit 1
-  fi
-  echo "SKIP: $*" >&2
-  exit 77
-}
 for tool in sway swaymsg swayidle grim; do
   command -v "$tool" >/dev/null || skip_or_fail "no $tool here (the $tool package)"
 done
@@ -86,26 +78,8 @@ shoot() {
 }
 
 # Prints "background board black total" pixel counts of a screenshot: the
-# background shows where nothing covers the output, the board is drawn in the
-# game colour RGB(255, 255, 100 to 254), the rest of a covered output is black.
-colours() {
-  convert "$1" -format %c histogram:info:- |
-    awk '
-      # "   count: (r,g,b) #RRGGBB name": the first four numbers.
-      { gsub(/[^0-9]+/, " "); n = $1; r = $2; g = $3; b = $4; total += n
-        if (r == 51 && g == 102 && b == 153) background += n
-        if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
-        if (r == 0 && g == 0 && b == 0) black += n }
-      END { print background + 0, board + 0, black + 0, total + 0 }'
-}
-
-# Pixels of the pointer near X,Y of a screenshot: sway draws it into the
-# output's picture with a pure white inside, RGB(255, 255, 255), a colour the
-# saver never draws (its game colour's blue stops at 254).
-pointer_pixels() {
-  convert "$1" -crop "64x64+$(($2 - 16))+$(($3 - 16))" +repage -format %c histogram:info:- |
-    awk '{ gsub(/[^0-9]+/, " ") } $2 == 255 && $3 == 255 && $4 == 255 { n += $1 } END { print n + 0 }'
-}
+# background shows where nothing covers the output.
+colours() { screen_colours "$1" 51,102,153; }
 
 check_pointer_hidden() {
   local what=$1 shot=$2 x=$3 y=$4 shown
