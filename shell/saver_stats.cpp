@@ -29,6 +29,12 @@ void SaverStats::HoldsInput() {
   std::fprintf(stderr, "velmoraq-stats: holds-input-unix-ns=%lld\n", static_cast<long long>(RealtimeNs()));
 }
 
+void SaverStats::PointerSeen() {
+  if (!enabled_ || pointerSeen_) return;
+  pointerSeen_ = true;
+  std::fprintf(stderr, "velmoraq-stats: pointer-seen-unix-ns=%lld\n", static_cast<long long>(RealtimeNs()));
+}
+
 void SaverStats::ReportEnd() const {
   if (!enabled_) return;
   const double seconds = firstFrameNs_ == 0 ? 0.0 : static_cast<double>(RealtimeNs() - firstFrameNs_) / 1e9;

@@ -5,8 +5,9 @@
 // Opt-in figures for benchmarks and end-to-end tests, on stderr when
 // VELMORAQ_STATS is set: when the first frame reached the screen, when the
 // saver first held the keyboard and the pointer, so that a test's key cannot
-// slip past it to the window beneath, and at the end how many frames were
-// shown since.
+// slip past it to the window beneath, when the pointer first reached it, so
+// that a test's click is not made before the window system sends the pointer
+// to the saver, and at the end how many frames were shown since.
 class SaverStats {
  public:
   SaverStats();
@@ -16,11 +17,14 @@ class SaverStats {
   void FrameShown();
   // Reported once, the first time; a later loss and retake is not.
   void HoldsInput();
+  // Reported once, at the first pointer report the saver gets.
+  void PointerSeen();
   void ReportEnd() const;
 
  private:
   bool enabled_;
   bool heldInput_ = false;
+  bool pointerSeen_ = false;
   long posted_ = 0;
   long shown_ = 0;
   std::int64_t firstFrameNs_ = 0;

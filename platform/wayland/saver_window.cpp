@@ -419,6 +419,7 @@ void WaylandSaverWindow::PointerMoved(wl_surface* surface, double x, double y) {
   // surface's, as if it reached over every output.
   const OutputPlace& primary = primary_ != nullptr ? primary_->output->place : over->output->place;
   const PointerPoint point = ToPrimaryPosition(over->output->place, primary, x, y);
+  parts_->stats.PointerSeen();
   parts_->session->Form_MouseMove(0, ShiftState(wl_.Modifiers()), point.x, point.y);
 }
 

@@ -265,6 +265,7 @@ void SaverWindow::ShowArea(const PixelRect& deviceArea) {
 void SaverWindow::PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY) {
   // Wherever the pointer is, over a cover too, the position is the saver
   // window's, as if the window reached over every monitor.
+  parts_.stats.PointerSeen();
   parts_.session->Form_MouseMove(ButtonState(state), ShiftState(ModifiersOf(state)),
                                  static_cast<float>(rootX - plan_.primary.left),
                                  static_cast<float>(rootY - plan_.primary.top));

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the real program on a private headless Mutter (GNOME's compositor: no
 # layer-shell, so the saver goes through Xwayland) over a native Wayland window
-# that has the keyboard focus and logs every key it gets (weston-eventdemo).
+# that has the keyboard focus and logs every key and button it gets
+# (weston-eventdemo).
 # Once the saver holds the focus, a key (a table of them), a click and a motion
-# each end it with status 0, and no key pressed while it runs reaches the
+# each end it with status 0, and no key or click made while it runs reaches the
 # window beneath; a window of the saver's covers each of two monitors; SIGTERM
 # ends it through its unload steps; a new window that takes the focus ends it
 # too; afterwards the window beneath has the keys again. The dialog and the message box are X11 windows that Mutter frames
@@ -54,6 +55,10 @@ install -m 755 "$(realpath "$1")" "$home/velmoraq"
 install -m 755 "$here/mutter_input.py" "$here/../close_x11_window.py" "$home/"
 [ ${#user[@]} -eq 0 ] || chown -R 65534:65534 "$home"
 runtime=$home/runtime
+# Xwayland's socket folder, as the boot's tmpfiles make it: a Mutter run as
+# nobody on a fresh machine would make it itself, 755 and nobody's, which no
+# later X server (nor Mutter itself) accepts.
+[ ${#user[@]} -eq 0 ] || install -d -m 1777 -o root -g root /tmp/.X11-unix
 session=(HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
   DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY=wayland-velmoraq)
 # In the background, $! is the command's own pid.
@@ -100,7 +105,7 @@ input() {
 }
 
 # The window beneath; its log is appended to, so that it can be cut at a line.
-as_user stdbuf -oL weston-eventdemo --log-key >>"$work/beneath.log" 2>&1 &
+as_user stdbuf -oL weston-eventdemo --log-key --log-button >>"$work/beneath.log" 2>&1 &
 pids+=($!)
 lines() { wc -l <"$work/beneath.log"; }
 # True once the window beneath has logged a press of key CODE after line FROM.
@@ -143,13 +148,13 @@ start_saver() {
   await_holds_input "$saver_pid" "$work/saver.log" || fail "$1: the saver never held the keyboard and pointer"
 }
 
-# After the saver: no key was pressed in the window beneath while it ran (the
-# release of the key that ended it may come there once it is gone), and the
-# window has the keys again.
+# After the saver: no key or button was pressed in the window beneath while it
+# ran (the release of the one that ended it may come there once it is gone),
+# and the window has the keys again.
 check_beneath() {
   local what=$1 from=$2
   if tail -n +"$((from + 1))" "$work/beneath.log" | grep -aq 'state: pressed'; then
-    fail "$what: a key pressed under the saver reached the window beneath"
+    fail "$what: a key or button pressed under the saver reached the window beneath"
   fi
   wait_until "$patience_s" beneath_has_keys || fail "$what: the window beneath does not get keys afterwards"
 }
@@ -190,12 +195,26 @@ check_every_monitor() {
   done
 }
 
+# Mutter gives a window that maps under a resting pointer the pointer only once
+# it has drawn it, and finds the window under the pointer again on a move: a
+# click is made once the saver has had a pointer report, which quarter-pixel
+# moves (no move to the saver) bring. They go to and fro, so that they add up
+# to no whole pixel.
+pointer_reaches_saver() {
+  local sign=""
+  seen() { grep -q pointer-seen "$work/saver.log"; }
+  moved_and_seen() {
+    seen && return 0
+    input motion "${sign}0.25" 0
+    if [ -z "$sign" ]; then sign=-; else sign=""; fi
+    wait_until 1 seen
+  }
+  wait_until "$patience_s" moved_and_seen || fail "the pointer never reached the saver"
+}
+
 # One input a case: keys that print, space, Return, Escape and a modifier alone.
 # The saver takes the first motion report it sees for where the pointer rests
 # (it may come as the window maps, or be the first move), so a move is two.
-# Mutter does not always give a window that maps under a resting pointer the
-# pointer focus: a click comes after a quarter pixel's move, which it takes to
-# find the window under the pointer, and which is no move to the saver.
 while read -r what command; do
   [ -n "$what" ] || continue
   from=$(lines)
@@ -203,7 +222,9 @@ while read -r what command; do
   [ "$what" != key-a ] || check_every_monitor "$what"
   start=$(now_ms)
   IFS=';' read -ra steps <<<"$command"
-  for step in "${steps[@]}"; do input "$step"; done
+  for step in "${steps[@]}"; do
+    if [ "$step" = reach ]; then pointer_reaches_saver; else input "$step"; fi
+  done
   expect_end "$what" "$start"
   check_beneath "$what" "$from"
 done <<'CASES'
@@ -212,7 +233,7 @@ key-space key 57
 key-return key 28
 key-escape key 1
 key-shift key 42
-click motion 0.25 0;click
+click reach;click
 motion motion 40 40;motion 40 40
 CASES
 
