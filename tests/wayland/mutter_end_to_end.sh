@@ -223,7 +223,8 @@ while read -r what command; do
   start=$(now_ms)
   IFS=';' read -ra steps <<<"$command"
   for step in "${steps[@]}"; do
-    if [ "$step" = reach ]; then pointer_reaches_saver; else input "$step"; fi
+    # The time to end counts from the click, not from the first move.
+    if [ "$step" = reach ]; then pointer_reaches_saver && start=$(now_ms); else input "$step"; fi
   done
   expect_end "$what" "$start"
   check_beneath "$what" "$from"
