@@ -23,16 +23,10 @@ void SaverStats::FrameShown() {
   std::fprintf(stderr, "velmoraq-stats: first-frame-unix-ns=%lld\n", static_cast<long long>(firstFrameNs_));
 }
 
-void SaverStats::HoldsInput() {
-  if (!enabled_ || heldInput_) return;
-  heldInput_ = true;
-  std::fprintf(stderr, "velmoraq-stats: holds-input-unix-ns=%lld\n", static_cast<long long>(RealtimeNs()));
-}
-
-void SaverStats::PointerSeen() {
-  if (!enabled_ || pointerSeen_) return;
-  pointerSeen_ = true;
-  std::fprintf(stderr, "velmoraq-stats: pointer-seen-unix-ns=%lld\n", static_cast<long long>(RealtimeNs()));
+void SaverStats::ReportOnce(bool& reported, const char* what) {
+  if (!enabled_ || reported) return;
+  reported = true;
+  std::fprintf(stderr, "velmoraq-stats: %s-unix-ns=%lld\n", what, static_cast<long long>(RealtimeNs()));
 }
 
 void SaverStats::ReportEnd() const {

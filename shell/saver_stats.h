@@ -16,12 +16,15 @@ class SaverStats {
   void FramePosted() { ++posted_; }
   void FrameShown();
   // Reported once, the first time; a later loss and retake is not.
-  void HoldsInput();
+  void HoldsInput() { ReportOnce(heldInput_, "holds-input"); }
   // Reported once, at the first pointer report the saver gets.
-  void PointerSeen();
+  void PointerSeen() { ReportOnce(pointerSeen_, "pointer-seen"); }
   void ReportEnd() const;
 
  private:
+  // Prints the moment WHAT happened, the first time only.
+  void ReportOnce(bool& reported, const char* what);
+
   bool enabled_;
   bool heldInput_ = false;
   bool pointerSeen_ = false;
