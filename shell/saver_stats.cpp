@@ -11,6 +11,13 @@ std::int64_t RealtimeNs() {
       .count();
 }
 
+// Prints the moment WHAT happened, the first time only.
+void ReportOnce(bool enabled, bool& reported, const char* what) {
+  if (!enabled || reported) return;
+  reported = true;
+  std::fprintf(stderr, "velmoraq-stats: %s-unix-ns=%lld\n", what, static_cast<long long>(RealtimeNs()));
+}
+
 }  // namespace
 
 SaverStats::SaverStats() : enabled_(std::getenv("VELMORAQ_STATS") != nullptr) {}
@@ -23,11 +30,9 @@ void SaverStats::FrameShown() {
   std::fprintf(stderr, "velmoraq-stats: first-frame-unix-ns=%lld\n", static_cast<long long>(firstFrameNs_));
 }
 
-void SaverStats::ReportOnce(bool& reported, const char* what) {
-  if (!enabled_ || reported) return;
-  reported = true;
-  std::fprintf(stderr, "velmoraq-stats: %s-unix-ns=%lld\n", what, static_cast<long long>(RealtimeNs()));
-}
+void SaverStats::HoldsInput() { ReportOnce(enabled_, heldInput_, "holds-input"); }
+
+void SaverStats::PointerSeen() { ReportOnce(enabled_, pointerSeen_, "pointer-seen"); }
 
 void SaverStats::ReportEnd() const {
   if (!enabled_) return;

@@ -16,15 +16,12 @@ class SaverStats {
   void FramePosted() { ++posted_; }
   void FrameShown();
   // Reported once, the first time; a later loss and retake is not.
-  void HoldsInput() { ReportOnce(heldInput_, "holds-input"); }
+  void HoldsInput();
   // Reported once, at the first pointer report the saver gets.
-  void PointerSeen() { ReportOnce(pointerSeen_, "pointer-seen"); }
+  void PointerSeen();
   void ReportEnd() const;
 
  private:
-  // Prints the moment WHAT happened, the first time only.
-  void ReportOnce(bool& reported, const char* what);
-
   bool enabled_;
   bool heldInput_ = false;
   bool pointerSeen_ = false;
