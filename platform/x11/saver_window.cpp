@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/posix/end_program.h"
@@ -31,6 +32,10 @@ constexpr std::chrono::milliseconds kKeyboardPatience{2000};
 // longer on a loaded machine. Until then keys still go to the window beneath,
 // so the saver does not wait for it long.
 constexpr std::chrono::milliseconds kFocusPatience{5000};
+// Through Xwayland the pointer shows over the saver until the compositor gives
+// it to the saver's window, which then hides it: the board waits for that. A
+// seat without a pointer never gives it, and gets its board after this.
+constexpr std::chrono::milliseconds kPointerPatience{3000};
 
 constexpr std::uint32_t kInputEvents =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION;
@@ -59,6 +64,8 @@ SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing 
       plan_(monitors_.Query()),
       scale_(ScreenScale(connection.Get(), connection.Root())),
       events_(connection, [this](const xcb_generic_event_t& event) { Handle(event); }),
+      deviceMotion_(connection),
+      reports_(!throughWayland_),
       parts_(
           *this, glyphs, SurfaceForWindow(plan_.primary.Width(), plan_.primary.Height(), scale_),
           [this] { ShowChanged(); },
@@ -94,19 +101,34 @@ void SaverWindow::ShowWindow() {
   xcb_connection_t* c = x_.Get();
   invisible_ = MakeInvisibleCursor(x_);
   // The title is the one the desktop knows the window by.
-  window_ = MakeSaverWindow(x_, plan_.primary, throughWayland_, kInputEvents, PointerCursor(), "Form1");
-  if (throughWayland_) activeWindow_ = x_.Atom("_NET_ACTIVE_WINDOW");
+  // Through Xwayland the window manager is asked for the focus, with the time
+  // of a property change of the window's own for the request's time stamp.
+  window_ = MakeSaverWindow(x_, plan_.primary, throughWayland_,
+                            kInputEvents | (throughWayland_ ? std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : 0u),
+                            PointerCursor(), "Form1");
+  if (throughWayland_) {
+    activeWindow_ = x_.Atom("_NET_ACTIVE_WINDOW");
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window_, x_.Atom("_VELMORAQ_TIME_STAMP"), XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+  }
   std::string error;
   picture_ = X11Picture::ForWindow(c, window_, error);
   if (!picture_) std::fprintf(stderr, "velmoraq: %s; the saver shows black only\n", error.c_str());
   monitors_.Watch();
+  deviceMotion_.Watch();
   xcb_map_window(c, window_);
   FollowMonitors();
   // The window is viewable once the server has carried out the map above, and
   // only a viewable window can take the grabs.
   keyboardDeadline_ = X11Events::Clock::now() + kKeyboardPatience;
   focusDeadline_ = X11Events::Clock::now() + kFocusPatience;
+  pictureDeadline_ = X11Events::Clock::now() + kPointerPatience;
   GrabInput();
+  // Where a first report that is a move starts from: the server's idea of
+  // the pointer, which through Xwayland is right only once the compositor
+  // has given it the pointer.
+  const XReply<xcb_query_pointer_reply_t> pointer(c, xcb_query_pointer(c, x_.Root()));
+  if (pointer && pointer->same_screen) reports_.Rests({pointer->root_x, pointer->root_y});
 }
 
 void SaverWindow::RefreshWindow() {
@@ -212,7 +234,11 @@ void SaverWindow::GrabInput() {
     EndWithMessage("another program holds the keyboard: the saver cannot take it, so it does not cover the screen", 1);
   }
   if (throughWayland_ && !focused_) AwaitFocus();
-  if (keyboardGrabbed_ && pointerGrabbed_ && (!throughWayland_ || focused_)) parts_.stats.HoldsInput();
+  if (throughWayland_) {
+    NoteRouting();
+  } else if (keyboardGrabbed_ && pointerGrabbed_) {
+    parts_.stats.HoldsInput();
+  }
   // Without the pointer the saver still ends on a key: it goes on trying.
   if (!keyboardGrabbed_ || !pointerGrabbed_ || (throughWayland_ && !focused_)) {
     events_.SetTimer(X11Events::Clock::now() + kGrabRetry, [this] { GrabInput(); });
@@ -233,6 +259,7 @@ void SaverWindow::AwaitFocus() {
         "not cover the screen",
         1);
   }
+  if (serverTime_ == XCB_CURRENT_TIME) return;
   // Asked again until it holds: a window manager ignores the request for a
   // window it has not taken in yet. Source 2, as a pager asks, is obeyed
   // without the checks that keep a new window from taking the focus.
@@ -242,13 +269,15 @@ void SaverWindow::AwaitFocus() {
   message.window = window_;
   message.type = activeWindow_;
   message.data.data32[0] = 2;
-  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[1] = serverTime_;
   xcb_send_event(c, 0, x_.Root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);
 }
 
 void SaverWindow::ShowChanged() {
+  // What is drawn meanwhile adds up, to be shown at once.
+  if (!PictureMayShow()) return;
   const PixelRect area = parts_.tracked.TakeChangedArea();
   if (area.IsEmpty()) return;
   ShowArea(parts_.surface.ToDevice(area));
@@ -256,19 +285,34 @@ void SaverWindow::ShowChanged() {
   parts_.stats.FrameShown();
 }
 
+bool SaverWindow::PictureMayShow() const { return reports_.Routed() || X11Events::Clock::now() >= pictureDeadline_; }
+
 void SaverWindow::ShowArea(const PixelRect& deviceArea) {
   if (!picture_) return;
   picture_->ShowArea(parts_.surface, deviceArea, parts_.surface.ToDevice(parts_.tracked.DrawnArea()));
   picture_->Flush();
 }
 
-void SaverWindow::PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY) {
+void SaverWindow::PointerReport(std::uint16_t state, PointerPosition at, bool moved) {
+  parts_.stats.PointerSeen();
+  if (focused_) pointerSinceFocus_ = true;
+  NoteRouting();
+  const PointerReports::Passed passed = reports_.Report(at, moved);
+  for (int i = 0; i < passed.count; ++i) PassMotion(state, passed.at[i]);
+}
+
+void SaverWindow::PassMotion(std::uint16_t state, PointerPosition at) {
   // Wherever the pointer is, over a cover too, the position is the saver
   // window's, as if the window reached over every monitor.
-  parts_.stats.PointerSeen();
   parts_.session->Form_MouseMove(ButtonState(state), ShiftState(ModifiersOf(state)),
-                                 static_cast<float>(rootX - plan_.primary.left),
-                                 static_cast<float>(rootY - plan_.primary.top));
+                                 static_cast<float>(at.x - plan_.primary.left),
+                                 static_cast<float>(at.y - plan_.primary.top));
+}
+
+void SaverWindow::NoteRouting() {
+  if (reports_.Routed() || !focused_ || !pointerSinceFocus_ || !keyboardGrabbed_ || !pointerGrabbed_) return;
+  reports_.Route();
+  parts_.stats.HoldsInput();
 }
 
 void SaverWindow::Handle(const xcb_generic_event_t& event) {
@@ -291,12 +335,27 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
     }
     case XCB_MOTION_NOTIFY: {
       const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
-      PointerMoved(motion.state, motion.root_x, motion.root_y);
+      PointerReport(motion.state, {motion.root_x, motion.root_y}, deviceMoveTime_ == motion.time);
+      return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+      const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+      if (property.window == window_) serverTime_ = property.time;
+      return;
+    }
+    case XCB_FOCUS_IN: {
+      const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+      if (focus.event == window_ && focus.detail != XCB_NOTIFY_DETAIL_POINTER &&
+          (focus.mode == XCB_NOTIFY_MODE_NORMAL || focus.mode == XCB_NOTIFY_MODE_WHILE_GRABBED)) {
+        focused_ = true;
+        NoteRouting();
+      }
       return;
     }
     case XCB_EXPOSE: {
       const auto& expose = reinterpret_cast<const xcb_expose_event_t&>(event);
-      if (expose.window == window_) ShowArea({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
+      if (expose.window == window_ && PictureMayShow())
+        ShowArea({expose.x, expose.y, expose.x + expose.width, expose.y + expose.height});
       return;
     }
     case XCB_FOCUS_OUT: {
@@ -322,7 +381,13 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
       return;
     }
     default:
-      if (monitors_.IsMonitorEvent(type)) monitorsChanged_ = true;
+      if (const std::optional<xcb_timestamp_t> moved = deviceMotion_.DeviceMove(event)) {
+        deviceMoveTime_ = *moved;
+        if (focused_) pointerSinceFocus_ = true;
+        NoteRouting();
+      } else if (monitors_.IsMonitorEvent(type)) {
+        monitorsChanged_ = true;
+      }
       return;
   }
 }

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "display/glyph_source.h"
+#include "platform/x11/device_motion.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/x11_events.h"
 #include "shell/front_end.h"
+#include "shell/pointer_reports.h"
 #include "shell/saver_parts.h"
 
 class X11Connection;
@@ -56,7 +59,10 @@ class SaverWindow final : public SaverWindowBase {
   void AwaitFocus();
   void ShowChanged();
   void ShowArea(const PixelRect& deviceArea);
-  void PointerMoved(std::uint16_t state, std::int16_t rootX, std::int16_t rootY);
+  bool PictureMayShow() const;
+  void PointerReport(std::uint16_t state, PointerPosition at, bool moved);
+  void PassMotion(std::uint16_t state, PointerPosition at);
+  void NoteRouting();
   xcb_cursor_t PointerCursor() const;
   void Unload();
 
@@ -72,6 +78,11 @@ class SaverWindow final : public SaverWindowBase {
   MonitorPlan plan_;
   double scale_;
   X11Events events_;
+  DeviceMotion deviceMotion_;
+  // Through Xwayland the compositor sends input to the saver only once it has
+  // drawn the window and found it under the pointer: the first pointer report
+  // after the focus tells so. A plain X server sends it from the map on.
+  PointerReports reports_;
   SaverParts parts_;
   xcb_window_t window_ = XCB_WINDOW_NONE;
   std::unique_ptr<X11Picture> picture_;
@@ -82,8 +93,15 @@ class SaverWindow final : public SaverWindowBase {
   bool pointerGrabbed_ = false;
   bool monitorsChanged_ = false;
   bool focused_ = false;
+  bool pointerSinceFocus_ = false;
+  // The time of the latest device move: a pointer report of that time is a
+  // move.
+  std::optional<xcb_timestamp_t> deviceMoveTime_;
   xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
+  // The server's time at the window's latest property change.
+  xcb_timestamp_t serverTime_ = XCB_CURRENT_TIME;
   // Until then the keyboard grab is tried again; past it the saver gives up.
   X11Events::Clock::time_point keyboardDeadline_{};
   X11Events::Clock::time_point focusDeadline_{};
+  X11Events::Clock::time_point pictureDeadline_{};
 };
