@@ -30,6 +30,8 @@ void SaverStats::FrameShown() {
   std::fprintf(stderr, "velmoraq-stats: first-frame-unix-ns=%lld\n", static_cast<long long>(firstFrameNs_));
 }
 
+void SaverStats::WindowShown() { ReportOnce(enabled_, windowShown_, "window-shown"); }
+
 void SaverStats::HoldsInput() { ReportOnce(enabled_, heldInput_, "holds-input"); }
 
 void SaverStats::PointerSeen() { ReportOnce(enabled_, pointerSeen_, "pointer-seen"); }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Opt-in figures for benchmarks and end-to-end tests, on stderr when
-// VELMORAQ_STATS is set: when the first frame reached the screen, when the
+// VELMORAQ_STATS is set: when the saver's window was shown, when the first
+// frame reached the screen, when the
 // saver first held the keyboard and the pointer, so that a test's key cannot
 // slip past it to the window beneath, when the pointer first reached it, so
 // that a test's click is not made before the window system sends the pointer
@@ -15,6 +16,9 @@ class SaverStats {
   // A repaint was asked for; it counts once it has been shown.
   void FramePosted() { ++posted_; }
   void FrameShown();
+  // The saver's window was asked to show; the window system may take a while
+  // before it sends the window input.
+  void WindowShown();
   // Reported once, the first time; a later loss and retake is not.
   void HoldsInput();
   // Reported once, at the first pointer report the saver gets.
@@ -23,6 +27,7 @@ class SaverStats {
 
  private:
   bool enabled_;
+  bool windowShown_ = false;
   bool heldInput_ = false;
   bool pointerSeen_ = false;
   long posted_ = 0;

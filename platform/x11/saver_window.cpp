@@ -118,6 +118,7 @@ void SaverWindow::ShowWindow() {
   deviceMotion_.Watch();
   xcb_map_window(c, window_);
   FollowMonitors();
+  parts_.stats.WindowShown();
   // The window is viewable once the server has carried out the map above, and
   // only a viewable window can take the grabs.
   keyboardDeadline_ = X11Events::Clock::now() + kKeyboardPatience;

@@ -131,8 +131,36 @@ saver_focused() {
   [ -n "$window" ] && as_user xprop -root _NET_ACTIVE_WINDOW | grep -q "# $window\$"
 }
 
-# Starts the saver and waits until it holds the focus; one that does not is
-# still given its input, to show where that goes.
+# The saver holds the input once Mutter sends it the pointer, which Mutter does
+# once it has drawn the window and looked again for the window under the
+# pointer. That mostly comes by itself; where a resting pointer does not bring
+# it, quarter-pixel moves do (no move to the saver: X sees whole pixels). They
+# go to and fro, so that they add up to no whole pixel.
+saver_takes_input() {
+  local sign=""
+  holds() { grep -q holds-input "$work/saver.log"; }
+  nudged_and_holds() {
+    holds && return 0
+    ended "$saver_pid" && return 1
+    input motion "${sign}0.25" 0
+    if [ -z "$sign" ]; then sign=-; else sign=""; fi
+    wait_until 1 holds
+  }
+  wait_until 3 holds || wait_until "$patience_s" nudged_and_holds
+}
+
+# Milliseconds from the saver's line KEY to its line LATER in its log.
+stats_gap_ms() {
+  local from to
+  from=$(sed -n "s/^velmoraq-stats: $1-unix-ns=//p" "$work/saver.log")
+  to=$(sed -n "s/^velmoraq-stats: $2-unix-ns=//p" "$work/saver.log")
+  [ -n "$from" ] && [ -n "$to" ] && echo $(((to - from) / 1000000))
+}
+
+# Starts the saver and waits until it holds the focus and Mutter sends it the
+# input; one that does not is still given its input, to show where that goes.
+# Under a resting pointer it does not end by itself: the pointer report that
+# Mutter's hand-over brings is no move.
 start_saver() {
   : >"$work/saver.log"
   as_user VELMORAQ_STATS=1 "$home/velmoraq" /s 2>"$work/saver.log" &
@@ -145,7 +173,9 @@ start_saver() {
     return 1
   fi
   wait_until "$patience_s" saver_focused || fail "$1: Mutter never focused the saver"
-  await_holds_input "$saver_pid" "$work/saver.log" || fail "$1: the saver never held the keyboard and pointer"
+  saver_takes_input || fail "$1: the saver never held the keyboard and pointer"
+  ! ended "$saver_pid" || fail "$1: the saver ended by itself under a resting pointer"
+  stats_gap_ms window-shown holds-input >>"$work/gaps" || true
 }
 
 # After the saver: no key or button was pressed in the window beneath while it
@@ -195,26 +225,9 @@ check_every_monitor() {
   done
 }
 
-# Mutter gives a window that maps under a resting pointer the pointer only once
-# it has drawn it, and finds the window under the pointer again on a move: a
-# click is made once the saver has had a pointer report, which quarter-pixel
-# moves (no move to the saver) bring. They go to and fro, so that they add up
-# to no whole pixel.
-pointer_reaches_saver() {
-  local sign=""
-  seen() { grep -q pointer-seen "$work/saver.log"; }
-  moved_and_seen() {
-    seen && return 0
-    input motion "${sign}0.25" 0
-    if [ -z "$sign" ]; then sign=-; else sign=""; fi
-    wait_until 1 seen
-  }
-  wait_until "$patience_s" moved_and_seen || fail "the pointer never reached the saver"
-}
-
-# One input a case: keys that print, space, Return, Escape and a modifier alone.
-# The saver takes the first motion report it sees for where the pointer rests
-# (it may come as the window maps, or be the first move), so a move is two.
+# One input a case: keys that print, space, Return, Escape and a modifier alone,
+# a click, and one move, which is the first pointer report the saver gets of a
+# move. Mutter merges two moves within one of its frames into one report.
 while read -r what command; do
   [ -n "$what" ] || continue
   from=$(lines)
@@ -222,10 +235,7 @@ while read -r what command; do
   [ "$what" != key-a ] || check_every_monitor "$what"
   start=$(now_ms)
   IFS=';' read -ra steps <<<"$command"
-  for step in "${steps[@]}"; do
-    # The time to end counts from the click, not from the first move.
-    if [ "$step" = reach ]; then pointer_reaches_saver && start=$(now_ms); else input "$step"; fi
-  done
+  for step in "${steps[@]}"; do input "$step"; done
   expect_end "$what" "$start"
   check_beneath "$what" "$from"
 done <<'CASES'
@@ -234,15 +244,16 @@ key-space key 57
 key-return key 28
 key-escape key 1
 key-shift key 42
-click reach;click
-motion motion 40 40;motion 40 40
+click click
+motion motion 40 40
+motions motion 3 0;motion 0 3
 CASES
 
 # The unload steps end with the stats line, so the line shows they ran.
 from=$(lines)
 if start_saver SIGTERM; then
   start=$(now_ms)
-  kill -TERM "$saver_pid"
+  kill -TERM "$saver_pid" || fail "SIGTERM: the saver had ended by itself under a resting pointer"
   expect_end SIGTERM "$start"
   grep -q 'velmoraq-stats: frames=' "$work/saver.log" || fail "SIGTERM ended the saver without its unload steps"
   check_beneath SIGTERM "$from"
@@ -327,6 +338,9 @@ no_focus() {
 # In a shell of its own, which the X server's settings stay in; its failures
 # count as one.
 (no_focus) || failures=$((failures + 1))
+
+# How long Mutter took to send the saver its input after the map, each start.
+[ ! -s "$work/gaps" ] || echo "from the map to holding the input (ms): $(sort -n "$work/gaps" | tr '\n' ' ')"
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
 echo "mutter: all cases passed"
