@@ -5,6 +5,8 @@
 # session bus, and the saver installed beside it:
 # - wrong arguments: one line and status 2; no session bus, a bus without
 #   GNOME's idle monitor, no saver beside it: one line and status 1;
+# - gnome-session starts it from the package's autostart entry copied into
+#   ~/.config/autostart;
 # - an idle inhibitor held by a real process (gnome-session-inhibit) keeps the
 #   saver from starting while the session is idle far past the idle time, and
 #   releasing it lets the saver start once the session has been idle for the
@@ -94,16 +96,22 @@ start_mutter_session "$work/bin/velmoraq" "$work/bin/velmoraq-idle"
 # and no autostart applications: it refuses to run without a system bus, for
 # which a bus of the test's own stands in (it asks logind there, and goes on
 # without). It reads session files from XDG_CONFIG_HOME, not XDG_DATA_HOME.
-mkdir -p "$home/config/gnome-session/sessions" "$home/autostart"
+mkdir -p "$home/config/gnome-session/sessions" "$home/config/autostart"
 printf '[GNOME Session]\nName=Velmoraq test\nRequiredComponents=\n' \
   >"$home/config/gnome-session/sessions/velmoraq-test.session"
-[ ${#user[@]} -eq 0 ] || chown -R 65534:65534 "$home/config" "$home/autostart"
+# A user turns the starter on by copying the package's autostart entry into
+# ~/.config/autostart: here the entry as the package makes it, naming the
+# starter in the home, with an idle time that no case reaches. The system's
+# autostart folder stays out of the run.
+sed -e "s|@BINDIR@|$home|" -e '/^Exec=/s|$| 3600|' "$here/../../packaging/gnome/velmoraq-idle.desktop.in" \
+  >"$home/config/autostart/velmoraq-idle.desktop"
+[ ${#user[@]} -eq 0 ] || chown -R 65534:65534 "$home/config"
 session+=(XDG_CONFIG_HOME="$home/config" XDG_CURRENT_DESKTOP=GNOME
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$runtime/system_bus")
 as_user dbus-daemon --session --address="unix:path=$runtime/system_bus" --nofork >"$home/system-bus.log" 2>&1 &
 pids+=($!)
 wait_until "$patience_s" test -S "$runtime/system_bus" || { echo "no stand-in system bus" >&2; exit 1; }
-as_user /usr/libexec/gnome-session-binary --builtin --session=velmoraq-test --autostart="$home/autostart" \
+as_user /usr/libexec/gnome-session-binary --builtin --session=velmoraq-test --autostart="$home/config/autostart" \
   --disable-acceleration-check >"$home/gnome-session.log" 2>&1 &
 pids+=($!)
 idle_inhibited() {
@@ -114,6 +122,24 @@ if ! wait_until "$patience_s" idle_inhibited false; then
   cat "$home/gnome-session.log" >&2
   echo "gnome-session did not start" >&2
   exit 1
+fi
+
+# GNOME starts the starter from the copied entry.
+autostarted=""
+kill_at_end autostarted
+autostarted_runs() {
+  local pid
+  for pid in $(pgrep -u 65534 -x velmoraq-idle); do
+    runs_program "$pid" "$home/velmoraq-idle" && autostarted=$pid && return 0
+  done
+  return 1
+}
+if wait_until "$patience_s" autostarted_runs; then
+  echo "autostart: gnome-session runs $(tr '\0' ' ' <"/proc/$autostarted/cmdline")"
+  grep -qx "$home/velmoraq-idle 3600 " <(tr '\0' ' ' <"/proc/$autostarted/cmdline"; echo) ||
+    fail "autostart: gnome-session runs $(tr '\0' ' ' <"/proc/$autostarted/cmdline")"
+else
+  fail "autostart: gnome-session does not start velmoraq-idle from the entry in ~/.config/autostart"
 fi
 
 # Mutter's idle time, in ms.
