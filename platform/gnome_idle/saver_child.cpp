@@ -2,8 +2,8 @@
 
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/syscall.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <systemd/sd-event.h>
 #include <unistd.h>
@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-
-extern char** environ;
 
 namespace {
 
