@@ -50,7 +50,7 @@ int RunIdleStarter(int idleSeconds) {
     std::fprintf(stderr, "velmoraq-idle: %s\n", whyNot.c_str());
     return 1;
   }
-  // Declared before the bus and the loop, so that a running saver is stopped
+  // The saver after the loop and the bus, so that a running saver is stopped
   // before they go.
   EventLoop events;
   GnomeSessionBus bus;
