@@ -22,7 +22,8 @@ constexpr const char* kInsteadLine =
     "use swayidle on sway and other wlroots compositors or on KDE Plasma, xscreensaver on X11";
 
 struct Error {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  // SD_BUS_ERROR_NULL, which is a C compound literal.
+  sd_bus_error error{nullptr, nullptr, 0};
   Error() = default;
   Error(const Error&) = delete;
   Error& operator=(const Error&) = delete;

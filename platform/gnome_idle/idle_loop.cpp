@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <systemd/sd-event.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,14 @@ namespace {
 class StarterReport {
  public:
   StarterReport() : enabled_(std::getenv("VELMORAQ_STATS") != nullptr) {}
-  template <typename... Args>
-  void Line(const char* format, Args... args) const {
+  // As printf, whose format checks the compilers make on each call.
+  __attribute__((format(printf, 2, 3))) void Line(const char* format, ...) const {
     if (!enabled_) return;
-    std::fprintf(stderr, "velmoraq-idle-stats: ");
-    std::fprintf(stderr, format, args...);
+    std::va_list args;
+    va_start(args, format);
+    std::fputs("velmoraq-idle-stats: ", stderr);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
     std::fputc('\n', stderr);
   }
 
