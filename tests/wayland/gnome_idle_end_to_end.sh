@@ -13,7 +13,7 @@
 #   idle time again, as GNOME counts it afresh at a release;
 # - input ends the saver, and the next idle period starts it again;
 # - SIGTERM ends the starter at once and its saver with it, through the
-#   saver's own stop steps;
+#   saver's own stop steps; SIGKILL to the starter ends its saver too;
 # - Mutter going away ends the starter with one line and status 1.
 # The waits are for what the starter and the saver report with
 # VELMORAQ_STATS=1, and for the idle time Mutter reports, never for a time.
@@ -247,6 +247,21 @@ if await_saver "next idle period" 2; then
     fail "SIGTERM: the saver ended without its stop steps"
   echo "SIGTERM: starter and saver ended after $(($(now_ms) - start)) ms"
   idle_pid=""
+fi
+
+# A starter killed outright cannot stop its saver: the kernel sends the saver
+# SIGTERM, so that no saver stays over the screen with nobody to answer for it.
+: >"$log"
+as_user VELMORAQ_STATS=1 "$home/velmoraq-idle" $((idle_ms / 1000)) 2>>"$log" &
+idle_pid=$!
+if await_saver SIGKILL 1; then
+  saver=$(grep -m1 -- 'saver-started' "$log" | sed -n 's/.*pid=\([0-9]*\).*/\1/p')
+  start=$(now_ms)
+  kill -KILL "$idle_pid"
+  wait "$idle_pid" 2>/dev/null || true
+  idle_pid=""
+  await_end "$saver" "$start" || fail "SIGKILL: the saver still runs $end_limit_ms ms after its starter was killed"
+  echo "SIGKILL: the saver ended after $(($(now_ms) - start)) ms"
 fi
 
 # Mutter going away takes its idle watches with it: one line, status 1. A
