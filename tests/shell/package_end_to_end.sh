@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree, checks what it holds and what it
-# depends on, has lintian check it, installs it, has the real xscreensaver
-# daemon run the installed hack by name and MATE's saver run it through the
-# installed desktop entry, and removes the package again: the machine is left as
-# it was, whatever fails on the way.
+# depends on, has lintian check it, installs it, checks the GNOME idle
+# starter's autostart entry and that the installed starter runs, has the real
+# xscreensaver daemon run the installed hack by name and MATE's saver run it
+# through the installed desktop entry, and removes the package again: the
+# machine is left as it was, whatever fails on the way.
 # Usage: package_end_to_end.sh path/to/build-dir
 set -euo pipefail
 
@@ -22,6 +23,7 @@ fi
 expected_contents="./usr/
 ./usr/bin/
 ./usr/bin/velmoraq
+./usr/bin/velmoraq-idle
 ./usr/libexec/
 ./usr/libexec/xscreensaver/
 ./usr/libexec/xscreensaver/velmoraq -> ../../bin/velmoraq
@@ -34,15 +36,22 @@ expected_contents="./usr/
 ./usr/share/doc/velmoraq/changelog.gz
 ./usr/share/doc/velmoraq/copyright
 ./usr/share/man/
+./usr/share/man/man1/
+./usr/share/man/man1/velmoraq-idle.1.gz
 ./usr/share/man/man6/
 ./usr/share/man/man6/velmoraq.6.gz
+./usr/share/velmoraq/
+./usr/share/velmoraq/velmoraq-idle.desktop
 ./usr/share/xscreensaver/
 ./usr/share/xscreensaver/config/
 ./usr/share/xscreensaver/config/velmoraq.xml"
 desktop_entry=/usr/share/applications/screensavers/velmoraq.desktop
+# Shipped to be copied into ~/.config/autostart, and in no autostart folder.
+autostart_entry=/usr/share/velmoraq/velmoraq-idle.desktop
 installed_files=(/usr/bin/velmoraq /usr/libexec/xscreensaver/velmoraq /usr/share/xscreensaver/config/velmoraq.xml
                  "$desktop_entry" /usr/share/doc/velmoraq/copyright /usr/share/doc/velmoraq/changelog.gz
-                 /usr/share/man/man6/velmoraq.6.gz)
+                 /usr/share/man/man6/velmoraq.6.gz /usr/bin/velmoraq-idle /usr/share/man/man1/velmoraq-idle.1.gz
+                 "$autostart_entry")
 
 # Package tests of several build trees take turns: each installs and removes
 # the same package.
@@ -124,7 +133,8 @@ fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for library in libc6 libxcb1 libfreetype6; do
+# libsystemd0: the GNOME idle starter's sd-bus.
+for library in libc6 libxcb1 libfreetype6 libsystemd0; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends does not name $library"
 done
 # The X server's own protocol and the built-in font are all it takes: no
@@ -221,8 +231,20 @@ if apt_quietly install --no-install-recommends "$deb"; then
   logged=$(gzip -dc /usr/share/doc/velmoraq/changelog.gz | dpkg-parsechangelog -l - -S Version)
   [ "$logged" = "$version" ] ||
     fail "the changelog's latest entry is version $logged, the package $version"
-  desktop-file-validate "$desktop_entry" >"$work/desktop-file.log" 2>&1 ||
-    { fail "$desktop_entry is not a valid desktop entry"; cat "$work/desktop-file.log" >&2; }
+  for entry in "$desktop_entry" "$autostart_entry"; do
+    desktop-file-validate "$entry" >"$work/desktop-file.log" 2>&1 ||
+      { fail "$entry is not a valid desktop entry"; cat "$work/desktop-file.log" >&2; }
+  done
+  grep -qx 'Exec=/usr/bin/velmoraq-idle' "$autostart_entry" ||
+    fail "$autostart_entry does not run /usr/bin/velmoraq-idle: $(grep '^Exec=' "$autostart_entry")"
+  # The installed starter finds the installed saver beside it, which it checks
+  # first, and with no session bus here it says so and what to use instead.
+  status=0
+  env -i PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-bus" /usr/bin/velmoraq-idle \
+    >"$work/idle.log" 2>&1 || status=$?
+  [ "$status" -eq 1 ] && [ "$(wc -l <"$work/idle.log")" -eq 1 ] && grep -q '^velmoraq-idle: .*swayidle' "$work/idle.log" ||
+    fail "the installed velmoraq-idle without a session bus: status $status, $(head -c 300 "$work/idle.log")"
+  man --warnings -l /usr/share/man/man1/velmoraq-idle.1.gz 2>&1 >/dev/null | grep . && fail "man reports faults in velmoraq-idle.1"
 
   # The daemon finds the hack by name in its hacks directory, as it will on a desktop.
   start_private_xvfb "$work" 1024x768 || exit 1

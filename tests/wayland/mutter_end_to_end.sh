@@ -23,18 +23,12 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 here=$(dirname "$(realpath "$0")")
-home=""
-pids=()
 
 # The run's work folder and clean-up, the turn lock, the private servers, the
-# waits and the limits. Mutter's home goes last, once its processes are gone.
+# waits and the limits; then the Mutter session the run happens in.
 source "$here/../end_to_end_helpers.sh"
+source "$here/mutter_session.sh"
 begin_run
-# shellcheck disable=SC2016  # expanded at the end
-at_end '[ -z "$home" ] || { wait; rm -rf "$home"; }'
-# shellcheck disable=SC2016
-at_end 'for pid in "${pids[@]}"; do kill "$pid"; done 2>/dev/null'
-at_end 'exec 8>&-'
 
 # CI installs them, so there a missing one is a failure, not a reason to skip.
 for tool in mutter weston-eventdemo dbus-daemon xprop xwininfo xdotool xrandr; do
@@ -44,84 +38,7 @@ done
 
 take_saver_turn || exit 1
 
-# Mutter, like sway, runs as nobody when we are root, in a home and a private
-# runtime directory of that user's.
-user=()
-[ "$(id -u)" -ne 0 ] || user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-home=$(mktemp -d)
-chmod 755 "$home"
-mkdir -m 700 "$home/runtime"
-install -m 755 "$(realpath "$1")" "$home/velmoraq"
-install -m 755 "$here/mutter_input.py" "$here/../close_x11_window.py" "$home/"
-[ ${#user[@]} -eq 0 ] || chown -R 65534:65534 "$home"
-runtime=$home/runtime
-# Xwayland's socket folder, as the boot's tmpfiles make it: a Mutter run as
-# nobody on a fresh machine would make it itself, 755 and nobody's, which no
-# later X server (nor Mutter itself) accepts.
-[ ${#user[@]} -eq 0 ] || install -d -m 1777 -o root -g root /tmp/.X11-unix
-session=(HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
-  DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY=wayland-velmoraq)
-# In the background, $! is the command's own pid.
-as_user() { exec "${user[@]}" env -i "${session[@]}" "$@"; }
-
-as_user dbus-daemon --session --address="unix:path=$runtime/bus" --nofork >"$home/dbus.log" 2>&1 &
-pids+=($!)
-wait_until "$patience_s" test -S "$runtime/bus" || { echo "no session bus" >&2; exit 1; }
-as_user mutter --headless --wayland --virtual-monitor 1920x1080 --virtual-monitor 1920x1080 \
-  --wayland-display=wayland-velmoraq \
-  >"$home/mutter.log" 2>&1 &
-mutter_pid=$!
-pids+=("$mutter_pid")
-
-# Xwayland's display and its key, once Mutter has made them.
-xwayland_named() {
-  [ -S "$runtime/wayland-velmoraq" ] && grep -q 'Using public X11 display :' "$home/mutter.log" &&
-    [ -n "$(find "$runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -print -quit)" ]
-}
-if ! wait_until "$patience_s" xwayland_named; then
-  cat "$home/mutter.log" >&2
-  echo "mutter or its Xwayland did not start" >&2
-  exit 1
-fi
-session+=(DISPLAY="$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$home/mutter.log" | head -n 1)"
-  XAUTHORITY="$(find "$runtime" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -print -quit)")
-# Xwayland may start on the first X client; Mutter is its window manager.
-wm_up() { (as_user xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) | grep -q 'window id'; }
-wait_until "$patience_s" wm_up || { echo "Mutter does not manage X11 windows" >&2; exit 1; }
-
-mkfifo "$work/input.fifo"
-as_user /usr/bin/python3 "$home/mutter_input.py" <"$work/input.fifo" >"$work/input.out" 2>"$work/input.err" &
-pids+=($!)
-exec 8>"$work/input.fifo"
-wait_until "$patience_s" grep -q '^ready$' "$work/input.out" || { cat "$work/input.err" >&2; exit 1; }
-
-# Sends one command and returns once Mutter has taken it.
-input() {
-  local before
-  before=$(grep -c '^ok$' "$work/input.out" || true)
-  echo "$*" >&8
-  input_done() { [ "$(grep -c '^ok$' "$work/input.out")" -gt "$before" ]; }
-  wait_until "$patience_s" input_done || { cat "$work/input.err" >&2; fail "mutter_input.py did not do '$*'"; }
-}
-
-# The window beneath; its log is appended to, so that it can be cut at a line.
-as_user stdbuf -oL weston-eventdemo --log-key --log-button >>"$work/beneath.log" 2>&1 &
-pids+=($!)
-lines() { wc -l <"$work/beneath.log"; }
-# True once the window beneath has logged a press of key CODE after line FROM.
-pressed_since() { tail -n +"$(($2 + 1))" "$work/beneath.log" | grep -aq "key: $1, .*state: pressed"; }
-# The window beneath gets keys: typed until it logs one (Mutter drops the first
-# event of the new keyboard, and the window may not be up yet).
-beneath_has_keys() {
-  local from
-  from=$(lines)
-  input key 48
-  wait_until 1 pressed_since 48 "$from"
-}
-wait_until "$patience_s" beneath_has_keys || { echo "the native window never got a key" >&2; exit 1; }
-# Likewise the first motion and click of the new pointer.
-input motion 5 5
-input click
+start_mutter_session "$1" "$here/../close_x11_window.py"
 
 form1() { as_user xwininfo -root -tree 2>/dev/null | awk '/"Form1"/ { print $1; exit }'; }
 # True once the saver's window is the one Mutter has focused.
