@@ -11,7 +11,7 @@
 # draws no frame of its own around them), and their close box ends the
 # program. At output scale 2 the grid's squares are 60 device pixels and the
 # glyphs drawn at that density, and KWin going away ends the saver with one
-# line and status 1.
+# line and status 1. KWin logs no warning about any of them.
 #
 # Input comes from velmoraq-test-input through KWin's fake input, screenshots
 # through KWin's ScreenShot2 D-Bus service (kwin_screenshot.py). With
@@ -94,7 +94,7 @@ start_kwin() {
   : >"$work/input.out"
   as_user KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
     "$home/kwin_wayland" --virtual --width 1920 --height 1080 --scale "$scale" --output-count "$count" \
-    --socket wayland-velmoraq --no-lockscreen --no-global-shortcuts --no-kactivities >"$home/kwin.log" 2>&1 &
+    --socket wayland-velmoraq --no-lockscreen --no-global-shortcuts --no-kactivities >>"$home/kwin.log" 2>&1 &
   kwin_pid=$!
   up_or_gone() { ended "$kwin_pid" || shoot Virtual-0 "$work/up.ppm" up; }
   if ! wait_until "$patience_s" up_or_gone || ended "$kwin_pid"; then
@@ -418,5 +418,16 @@ if start_saver "scale 2" 400 300 0; then
   [ "$lines" -eq 1 ] || { fail "with KWin gone the saver wrote $lines lines, not one"; cat "$work/saver.log" >&2; }
 fi
 stop_kwin
+
+# KWin logs nothing past its start-up (the OpenGL table, the tile layouts it
+# makes afresh, a key symbol its key map lacks) while the saver, the dialog
+# and the message box come and go: a warning there is one about them, as a
+# client's wrong request or a window state that KWin had to correct.
+opengl_table='^(OpenGL (vendor|renderer|version|shading language version) string|Driver|GPU class|OpenGL version'
+opengl_table+='|GLSL version|Mesa version|X server version|Linux kernel version|Requires strict binding|GLSL shaders'
+opengl_table+='|Texture NPOT support|Virtual Machine): '
+complaints=$(grep -v -E "$opengl_table|^kwin_core: Parse error in tiles configuration|^kwin_xkbcommon: XKB: " \
+  "$home/kwin.log" || true)
+[ -z "$complaints" ] || fail "KWin logged:"$'\n'"$complaints"
 
 finish_run "kwin end-to-end"

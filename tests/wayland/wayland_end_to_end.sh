@@ -8,8 +8,9 @@
 # output added or resized while it runs is covered; at output scale 2 its grid
 # squares are 60 device pixels and its glyphs are drawn at that density;
 # swayidle starts it; the dialog and the message box open as windows whose
-# close request ends the program, and which answer keys by their symbols; and
-# sway going away ends the saver with one line and status 1.
+# close request ends the program, and which answer keys by their symbols;
+# sway going away ends the saver with one line and status 1; and sway logs no
+# error about any of them.
 #
 # A headless sway has no input devices: velmoraq-test-input holds a keyboard
 # and a pointer on its seat for the whole run, and types, clicks and moves.
@@ -471,5 +472,13 @@ if start_saver "sway going away" 400 300 HEADLESS-1 covered; then
   [ "$status" -eq 1 ] || fail "with sway gone the saver exited with status $status, not 1"
   [ "$lines" -eq 1 ] || { fail "with sway gone the saver wrote $lines lines, not one"; cat "$work/saver.log" >&2; }
 fi
+
+# sway logs errors only, and none past its start-up's complaints about the
+# missing DRM device (its notes on the outputs it configures are no errors),
+# while the saver, the dialog and the message box come and go: an error there
+# is one about them, as a client's wrong request.
+complaints=$(grep -v -E '\[ERROR\] \[wlr\] \[(render/wlr_renderer|types/wlr_drm_lease_v1)\.c:[0-9]+\] |\[main\.c:[0-9]+\] Found config ' \
+  "$sway_home/sway.log" || true)
+[ -z "$complaints" ] || fail "sway logged:"$'\n'"$complaints"
 
 finish_run "wayland end-to-end"
