@@ -146,6 +146,10 @@ covered() {
   [ "$uncovered" -eq 0 ] && [ $((black * 2)) -gt "$total" ]
 }
 
+# A checksum of the first output's picture, which changes with each move the
+# board shows there.
+board_sum() { shoot --no-pointer Virtual-0 "$work/sum.ppm" sum && md5sum <"$work/sum.ppm"; }
+
 # Checks the last screenshot of an output: covered, and showing the board on
 # a mostly black ground, or all black.
 check_output() {
@@ -208,8 +212,9 @@ drop_saver() {
 }
 
 # Starts the saver with the pointer resting at X,Y of the layout and returns
-# once it has drawn its first frame and covers the outputs numbered in the
-# other arguments.
+# once it has drawn its first frame, says it has the keyboard (so that a key
+# sent from now on reaches it and no window beneath) and covers the outputs
+# numbered in the other arguments.
 start_saver() {
   local what=$1 x=$2 y=$3 output
   shift 3
@@ -219,6 +224,11 @@ start_saver() {
   saver_pid=$!
   if ! await_first_frame "$saver_pid" "$work/saver.log"; then
     fail "$what: the saver drew no frame"
+    drop_saver
+    return 1
+  fi
+  if ! await_holds_input "$saver_pid" "$work/saver.log"; then
+    fail "$what: the saver never had the keyboard focus"
     drop_saver
     return 1
   fi
@@ -278,9 +288,8 @@ while read -r what x y look command; do
   IFS=';' read -ra steps <<<"$command"
   if [ "$what" = motion ]; then
     input move 0.25 0
-    # Given the time to act on it, which a saver that ended on it would take.
-    sleep 0.5
-    ended "$saver_pid" && fail "the first motion report already ended the saver"
+    await_pointer_seen "$saver_pid" "$work/saver.log" || fail "motion: the saver had no pointer report"
+    plays_on "$saver_pid" board_sum || fail "the first motion report already ended the saver"
   fi
   start=$(now_ms)
   for step in "${steps[@]}"; do input "$step"; done

@@ -78,6 +78,10 @@ shoot() {
   [ -z "${VELMORAQ_TEST_SHOTS:-}" ] || convert "$2" "$VELMORAQ_TEST_SHOTS/$3.png"
 }
 
+# A checksum of one output's picture, which changes with each move the board
+# shows there.
+output_sum() { as_sway_user grim -t ppm -o "$1" - | md5sum; }
+
 # Prints "background board black total" pixel counts of a screenshot: the
 # background shows where nothing covers the output.
 colours() { screen_colours "$1" 51,102,153; }
@@ -233,8 +237,8 @@ fi
 # the first position, and neither may end the saver. The next move must.
 if start_saver "motion" 400 300 HEADLESS-1; then
   input move 0.25 0
-  sleep 0.5
-  ended "$saver_pid" && fail "the first motion report already ended the saver"
+  await_pointer_seen "$saver_pid" "$work/saver.log" || fail "motion: the saver had no pointer report"
+  plays_on "$saver_pid" output_sum HEADLESS-1 || fail "the first motion report already ended the saver"
   start=$(now_ms)
   input move 40 30
   expect_end "motion" "$start"
@@ -449,8 +453,8 @@ if start_saver "two outputs" 2300 300 HEADLESS-1; then
   check_pointer_hidden HEADLESS-2 "$work/two.ppm" 380 300
   check_output "HEADLESS-2 of two" "$work/two.ppm" black
   input move 0.25 0
-  sleep 0.5
-  ended "$saver_pid" && fail "on HEADLESS-2 the first motion report already ended the saver"
+  await_pointer_seen "$saver_pid" "$work/saver.log" || fail "on HEADLESS-2 the saver had no pointer report"
+  plays_on "$saver_pid" output_sum HEADLESS-1 || fail "on HEADLESS-2 the first motion report already ended the saver"
   start=$(now_ms)
   input move 40 30
   expect_end "motion on HEADLESS-2" "$start"
