@@ -208,6 +208,7 @@ run_case() {
     resize-storm-host-gone)
       start_host 300x200 --resize-storm || return
       start_saver "$saver" -window-id "$host_window" || return
+      # As above: the storm piles up behind the saver before its host goes.
       sleep 1
       start=$(now_ms)
       stop_host
