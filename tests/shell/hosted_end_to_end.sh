@@ -131,6 +131,9 @@ shows_grid() {
 
 # Starts velmoraq-test-host with a window of this size; sets host_window to its id.
 start_host() {
+  # Emptied here, not by the redirection below: that one happens in the child,
+  # after the wait may have read the last host's id.
+  : >"$work/host.out"
   "$host" "$1" >"$work/host.out" &
   host_pid=$!
   wait_until "$patience_s" test -s "$work/host.out" || true
