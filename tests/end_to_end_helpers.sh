@@ -164,6 +164,36 @@ await_first_frame() { _await_stats_line first-frame "$1" "$2"; }
 # window.
 await_holds_input() { _await_stats_line holds-input "$1" "$2"; }
 
+# Waits until the saver PID has had a pointer report (the first one it takes
+# for where the pointer rests), as it says in LOG.
+await_pointer_seen() { _await_stats_line pointer-seen "$1" "$2"; }
+
+# True once the saver PID has shown two new pictures since the call, that is
+# once what COMMAND... prints of the screen (a checksum, say) has changed twice;
+# false when the saver ends first or patience_s passes. An input sent, or a
+# signal, before the call is in the saver's hands by then, and a saver that it
+# stopped would draw no picture after the one under way: this is how a test
+# sees that something did not end the saver, where a pause would only guess
+# how long a loaded machine takes to show that it did.
+_plays_on_seen=""
+_next_picture() {
+  local pid=$1 now
+  shift
+  ended "$pid" && return 0
+  now=$("$@") || return 1
+  [ "$now" != "$_plays_on_seen" ] && _plays_on_seen=$now
+}
+plays_on() {
+  local pid=$1 changes=0
+  shift
+  _plays_on_seen=$("$@") || return 1
+  while [ "$changes" -lt 2 ]; do
+    wait_until "$patience_s" _next_picture "$pid" "$@" || return 1
+    ended "$pid" && return 1
+    changes=$((changes + 1))
+  done
+}
+
 # Waits up to end_limit_ms from START (in ms, from now_ms) for the process PID
 # to end; true when it did.
 await_end() {

@@ -77,7 +77,6 @@ void WaylandDialogWindow::Show() {
     zxdg_toplevel_decoration_v1_add_listener(decoration_, &kDecorationListener, this);
     zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
   }
-  wl_surface_set_buffer_scale(surface_, scale_);
   // The first commit carries no buffer; the picture follows the configure.
   wl_surface_commit(surface_);
   wl_.SetInputSink(this);
@@ -104,8 +103,6 @@ void WaylandDialogWindow::SetSizeLimits() {
   const int height = frame_.DeviceHeight() / scale_;
   xdg_toplevel_set_min_size(toplevel_, width, height);
   xdg_toplevel_set_max_size(toplevel_, width, height);
-  // All of the surface is the window, frame included: nothing to trim for shadows.
-  xdg_surface_set_window_geometry(xdgSurface_, 0, 0, width, height);
 }
 
 void WaylandDialogWindow::Configured(std::uint32_t serial) {
@@ -121,7 +118,6 @@ void WaylandDialogWindow::EnteredOutput(wl_output* output) {
   scale_ = entered->place.scale;
   if (!frame_.SetScale(scale_)) return;
   SetSizeLimits();
-  wl_surface_set_buffer_scale(surface_, scale_);
   Repaint();
 }
 
@@ -130,7 +126,16 @@ void WaylandDialogWindow::Repaint() {
   const PixelSurface& surface = frame_.Paint();
   picture_.SetArea({0, 0, surface.DeviceWidth(), surface.DeviceHeight()});
   picture_.Changed({}, true);
-  picture_.Attach(surface_, surface, {0, 0, surface.DeviceWidth(), surface.DeviceHeight()});
+  if (picture_.Attach(surface_, surface, {0, 0, surface.DeviceWidth(), surface.DeviceHeight()})) {
+    // The buffer's scale and the window geometry describe this buffer, so they
+    // go with the commit that attaches it: the compositor checks the geometry
+    // against the surface as that commit leaves it, and a geometry on a
+    // surface with no buffer yet, or with a buffer of another size, lies
+    // outside it (Mutter warns that it will end the client for that). All of
+    // the surface is the window, frame included: nothing to trim for shadows.
+    wl_surface_set_buffer_scale(surface_, scale_);
+    xdg_surface_set_window_geometry(xdgSurface_, 0, 0, surface.DeviceWidth() / scale_, surface.DeviceHeight() / scale_);
+  }
   wl_surface_commit(surface_);
   wl_display_flush(wl_.Display());
 }

@@ -45,10 +45,14 @@ start_dialog() {
   wait_until "$patience_s" _window_focused || fail "'$*': the window never took the keyboard focus"
 }
 
-# The window stays open after that input.
+# The window stays open after that input. The dialog draws nothing in answer
+# to it, so nothing shows when it has taken it: the pause is the time a dialog
+# that closed on it gets to do so. A normal build closes in milliseconds, so
+# such a fault fails nearly every run even on a loaded machine; a dialog that
+# stays open never fails.
 expect_open() {
   local what=$1
-  sleep 0.5
+  sleep 1
   if ended "$saver_pid"; then
     fail "$what closed the window"
     wait "$saver_pid" || true

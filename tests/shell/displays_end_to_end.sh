@@ -49,7 +49,11 @@ done
 for i in 0 1; do
   await_first_frame "${saver_pids[$i]}" "$work/saver-$i.log" || fail "the saver on ${displays[$i]} drew no frame"
 done
-sleep 1
+# Each plays on, that is shows new pictures, with the other running.
+screen_sum() { DISPLAY=$1 import -window root rgb:- | md5sum; }
+for i in 0 1; do
+  plays_on "${saver_pids[$i]}" screen_sum "${displays[$i]}" || true
+done
 for i in 0 1; do
   display=${displays[$i]}
   ended "${saver_pids[$i]}" && fail "the saver on $display ended beside the one on the other display"

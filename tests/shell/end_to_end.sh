@@ -14,6 +14,9 @@ begin_run
 take_saver_turn || exit 1
 start_private_xvfb "$work" 1024x768 || exit 1
 
+# A checksum of the screen, which changes with each move the saver shows.
+screen_sum() { import -window root rgb:- | md5sum; }
+
 # Starts the saver and returns once it has drawn its first frame and holds the
 # keyboard and pointer.
 start_saver() {
@@ -23,15 +26,20 @@ start_saver() {
   await_first_frame "$saver_pid" "$work/saver.log" && await_holds_input "$saver_pid" "$work/saver.log"
 }
 
-# The board in the game colour: RGB(255, 255, 100 to 254) on black.
+# The board in the game colour: RGB(255, 255, 100 to 254) on black. The first
+# frame is on its way to the X server when the saver reports it, so the screen
+# is looked at until it shows the board.
 start_saver || fail "the saver drew no frame"
-sleep 1
-import -window root "$work/shot.png"
-read -r board black total < <(convert "$work/shot.png" -depth 8 txt:- | awk -F'[(),]+' '
-  NR > 1 { total++; r = $3 + 0; g = $4 + 0; b = $5 + 0
-           if (r == 255 && g == 255 && b >= 100 && b <= 254) board++
-           if (r == 0 && g == 0 && b == 0) black++ }
-  END { print board + 0, black + 0, total + 0 }')
+shows_board() {
+  import -window root "$work/shot.png"
+  read -r board black total < <(convert "$work/shot.png" -depth 8 txt:- | awk -F'[(),]+' '
+    NR > 1 { total++; r = $3 + 0; g = $4 + 0; b = $5 + 0
+             if (r == 255 && g == 255 && b >= 100 && b <= 254) board++
+             if (r == 0 && g == 0 && b == 0) black++ }
+    END { print board + 0, black + 0, total + 0 }')
+  [ "$board" -ge 2000 ] && [ $((black * 2)) -gt "$total" ]
+}
+wait_until "$patience_s" shows_board || true
 echo "screenshot: $board pixels in the game colour, $black black, of $total"
 [ "$board" -ge 2000 ] || fail "the screenshot shows no board ($board pixels in the game colour)"
 [ $((black * 2)) -gt "$total" ] || fail "the screenshot is not mostly black"
@@ -66,8 +74,8 @@ expect_end "click" "$start"
 # The first motion only records where the pointer is; the next one stops.
 start_saver || fail "the saver drew no frame"
 xdotool mousemove 200 200
-sleep 0.2
-ended "$saver_pid" && fail "the first motion already ended the saver"
+await_pointer_seen "$saver_pid" "$work/saver.log" || fail "the saver never saw the first motion"
+plays_on "$saver_pid" screen_sum || fail "the first motion already ended the saver"
 start=$(now_ms)
 xdotool mousemove 420 330
 expect_end "motion" "$start"
@@ -84,17 +92,20 @@ expect_end "SIGTERM" "$start"
 # shows about 616 device pixels long on row 489: the origin on the top row.
 echo "Xft.dpi: 192" | xrdb -merge
 start_saver || fail "the saver drew no frame at Xft.dpi 192"
-sleep 1
-import -window root "$work/dense.png"
+dense_axis() {
+  import -window root "$work/dense.png"
+  read -r axis_row axis_length < <(convert "$work/dense.png" -depth 8 txt:- | awk -F'[(),:]+' '
+    NR > 1 && $4 == 0 && $5 == 255 && $6 == 255 {
+      y = $2 + 0; x = $1 + 0
+      if (!(y in first) || x < first[y]) first[y] = x
+      if (x > last[y]) last[y] = x
+      count[y]++ }
+    END { best = -1; for (y in count) if (best < 0 || count[y] > count[best]) best = y
+          print best, (best < 0 ? 0 : last[best] - first[best] + 1) }')
+  [ "$axis_row" -ge 487 ] && [ "$axis_row" -le 491 ] && [ "$axis_length" -ge 612 ] && [ "$axis_length" -le 620 ]
+}
+wait_until "$patience_s" dense_axis || true
 xrdb -remove
-read -r axis_row axis_length < <(convert "$work/dense.png" -depth 8 txt:- | awk -F'[(),:]+' '
-  NR > 1 && $4 == 0 && $5 == 255 && $6 == 255 {
-    y = $2 + 0; x = $1 + 0
-    if (!(y in first) || x < first[y]) first[y] = x
-    if (x > last[y]) last[y] = x
-    count[y]++ }
-  END { best = -1; for (y in count) if (best < 0 || count[y] > count[best]) best = y
-        print best, (best < 0 ? 0 : last[best] - first[best] + 1) }')
 echo "Xft.dpi 192: the histogram axis on row $axis_row, $axis_length pixels long"
 [ "$axis_row" -ge 487 ] && [ "$axis_row" -le 491 ] && [ "$axis_length" -ge 612 ] && [ "$axis_length" -le 620 ] ||
   fail "at Xft.dpi 192 the picture is not at the largest density that fits, with its origin on the top row"

@@ -38,6 +38,9 @@ start_saver() {
   await_first_frame "$saver_pid" "$work/saver.log" && await_holds_input "$saver_pid" "$work/saver.log"
 }
 
+# A checksum of the screen, which changes with each move the saver shows.
+screen_sum() { import -window root rgb:- | md5sum; }
+
 # True when the screen shows a whole board with Japanese glyphs on it; sets
 # figures to what was found, among them the board's origin.
 board_on_screen() {
@@ -68,10 +71,10 @@ stop_with_key() {
     "$work/saver.log")
 }
 
-# SIGKILL leaves nothing behind that blocks the next start.
-VELMORAQ_STATS=1 "$saver" /s 2>/dev/null &
-saver_pid=$!
-sleep 0.5
+# SIGKILL, once the saver holds all it takes (its claim on the display, the
+# screen, the keyboard and pointer), leaves nothing behind that blocks the next
+# start.
+start_saver || fail "the saver drew no frame before the SIGKILL"
 kill -KILL "$saver_pid" 2>/dev/null || true
 wait "$saver_pid" 2>/dev/null || true
 saver_pid=""
@@ -88,6 +91,8 @@ fi
 # stop. A slower machine only shows fewer frames. After SIGCONT the screen must
 # change again: a move comes every 0.2 s and a new game after a 2 s pause.
 start_saver || fail "the saver drew no frame"
+# A second of play first, so that the stop comes in the middle of a game; the
+# 3 s that it lasts are what the count below allows for.
 sleep 1
 kill -STOP "$saver_pid" 2>/dev/null || true
 sleep 3
@@ -109,8 +114,7 @@ start_saver bash -c "trap '' HUP; exec \"\$@\"" - || fail "the saver drew no fra
 ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$saver_pid/status")
 (( (16#$ignored & 1) == 1 )) || fail "SIGHUP is no longer ignored (SigIgn $ignored)"
 kill -HUP "$saver_pid" 2>/dev/null || true
-sleep 0.5
-ended "$saver_pid" && fail "an ignored SIGHUP ended the saver"
+plays_on "$saver_pid" screen_sum || fail "an ignored SIGHUP ended the saver"
 start=$(now_ms)
 kill -TERM "$saver_pid" 2>/dev/null || true
 expect_end "SIGTERM with SIGHUP ignored" "$start"
@@ -269,13 +273,14 @@ else
   export DISPLAY=$xvfb_display XDG_RUNTIME_DIR=$xvfb_runtime
 fi
 
-# The X server goes away: the saver ends at once with one line on stderr and
-# status 1, not by a signal and without a core file.
+# The X server goes away while the saver plays: it ends at once with one line
+# on stderr (besides its figures) and status 1, not by a signal and without a
+# core file.
 mkdir "$work/cores"
 : >"$work/saver.log"
-(cd "$work/cores" && ulimit -c unlimited && exec "$saver" /s) 2>"$work/saver.log" &
+(cd "$work/cores" && ulimit -c unlimited && VELMORAQ_STATS=1 exec "$saver" /s) 2>"$work/saver.log" &
 saver_pid=$!
-sleep 2
+await_first_frame "$saver_pid" "$work/saver.log" || fail "the saver drew no frame before the X server went away"
 start=$(now_ms)
 # Disowned, so the shell does not report the kill as a failure of its own.
 disown "$xvfb_pid"
@@ -286,9 +291,10 @@ kill -9 "$saver_pid" 2>/dev/null || true
 status=0
 wait "$saver_pid" || status=$?
 saver_pid=""
-echo "X server gone: ended after $(($(now_ms) - start)) ms with status $status: $(cat "$work/saver.log")"
+said=$(grep -v '^velmoraq-stats: ' "$work/saver.log" || true)
+echo "X server gone: ended after $(($(now_ms) - start)) ms with status $status: $said"
 [ "$status" -ne 0 ] && [ "$status" -lt 128 ] || fail "status $status after the X server went away"
-[ "$(wc -l <"$work/saver.log")" -eq 1 ] && grep -q '^velmoraq: ' "$work/saver.log" ||
+[ "$(grep -c . <<<"$said")" -eq 1 ] && grep -q '^velmoraq: ' <<<"$said" ||
   fail "not one line of ours on stderr after the X server went away"
 xvfb_pid=""
 if [ -n "$(ls -A "$work/cores")" ]; then fail "a core file was left: $(ls "$work/cores")"; fi

@@ -119,8 +119,21 @@ check_grid() {
     fail "$what: an outer grid line is cut short ($shortest px)"
 }
 
+# The first frame is on its way to the X server when the program reports it:
+# true once a screenshot of WINDOW, kept in FILE, shows the grid's ten lines
+# each way.
+shows_grid() {
+  local rows columns
+  import -window "$1" "$2"
+  read -r rows columns _ < <(find_grid "$2")
+  [ "$rows" -eq 10 ] && [ "$columns" -eq 10 ]
+}
+
 # Starts velmoraq-test-host with a window of this size; sets host_window to its id.
 start_host() {
+  # Emptied here, not by the redirection below: that one happens in the child,
+  # after the wait may have read the last host's id.
+  : >"$work/host.out"
   "$host" "$1" >"$work/host.out" &
   host_pid=$!
   wait_until "$patience_s" test -s "$work/host.out" || true
@@ -256,8 +269,7 @@ left=$(our_processes)
 start_host 300x200
 watch_top_level_maps
 if start_hosted -window-id "$host_window"; then
-  sleep 0.5
-  import -window "$host_window" "$work/preview.png"
+  wait_until "$patience_s" shows_grid "$host_window" "$work/preview.png" || true
   check_grid "preview 300x200" "$work/preview.png" 300 200 3
   stop_hosted "preview"
 else
@@ -271,8 +283,7 @@ stop_host
 # double dash.
 start_host 1024x768
 if start_hosted --window-id "$(printf '0x%x' "$host_window")"; then
-  sleep 0.5
-  import -window "$host_window" "$work/large.png"
+  wait_until "$patience_s" shows_grid "$host_window" "$work/large.png" || true
   check_grid "window 1024x768" "$work/large.png" 1024 768 1
   stop_hosted "window 1024x768"
 else
@@ -282,9 +293,12 @@ stop_host
 
 # --root with no XSCREENSAVER_WINDOW draws on the root window itself.
 if start_hosted --root; then
-  sleep 0.5
-  import -window root "$work/root.png"
-  read -r board black total < <(count_pixels "$work/root.png")
+  root_shows_board() {
+    import -window root "$work/root.png"
+    read -r board black total < <(count_pixels "$work/root.png")
+    [ "$board" -ge 2000 ]
+  }
+  wait_until "$patience_s" root_shows_board || true
   echo "root window: $board pixels in the game colour, $black black, of $total"
   [ "$board" -ge 2000 ] || fail "on the root window the program shows no board ($board pixels in the game colour)"
   window_named_form1 && fail "with --root the program made a saver window of its own"

@@ -89,6 +89,9 @@ covers() { saver_windows | grep -vx "$(form1)" || true; }
 has_covers() { [ -n "$(covers)" ]; }
 
 start_host() {
+  # Emptied here, not by the redirection below: that one happens in the child,
+  # after the wait may have read the last host's id.
+  : >"$work/host.out"
   "$host" "$@" >"$work/host.out" &
   host_pid=$!
   wait_until "$patience_s" test -s "$work/host.out" || true
@@ -208,6 +211,7 @@ run_case() {
     resize-storm-host-gone)
       start_host 300x200 --resize-storm || return
       start_saver "$saver" -window-id "$host_window" || return
+      # As above: the storm piles up behind the saver before its host goes.
       sleep 1
       start=$(now_ms)
       stop_host

@@ -53,6 +53,8 @@ end_with_key() {
 }
 
 shoot() { import -window root "$work/shot.png"; }
+# A checksum of the screen, which changes with each move the saver shows.
+screen_sum() { import -window root rgb:- | md5sum; }
 
 # Prints "red board black total" pixel counts for a region (WxH+X+Y) of the
 # last screenshot: red is the uncovered root window.
@@ -152,16 +154,24 @@ fi
 # Both monitors covered, the board on the primary only. Input on the secondary
 # ends the saver; the pointer rests there until the plugging case.
 start_saver || fail "the saver drew no frame"
-sleep 1
+# The covers and the first frame are on their way to the X server when the
+# saver reports it: the screen is looked at until it shows them.
+covers_both() {
+  local red_primary board red_secondary
+  shoot
+  read -r red_primary board _ _ < <(colours "$primary")
+  read -r red_secondary _ _ _ < <(colours "$secondary")
+  [ "$red_primary" -eq 0 ] && [ "$board" -ge 2000 ] && [ "$red_secondary" -eq 0 ]
+}
+wait_until "$patience_s" covers_both || true
 check_pointer_hidden "the secondary"
-shoot
 check_monitor "the primary" "$primary" board
 check_monitor "the secondary" "$secondary" none
 check_window_owner "the saver and its cover" "$saver_pid" 2
 [ "$failures" -eq 0 ] || show_windows
 xdotool mousemove 2600 600
-sleep 0.2
-ended "$saver_pid" && fail "the first motion already ended the saver"
+await_pointer_seen "$saver_pid" "$work/saver.log" || fail "the saver never saw the first motion"
+plays_on "$saver_pid" screen_sum || fail "the first motion already ended the saver"
 start=$(now_ms)
 xdotool mousemove 3000 800
 expect_end "motion on the secondary" "$start"
@@ -189,7 +199,9 @@ second_monitor_on 2560x1440
 second_monitor_covered "grown to 2560x1440" 2560x1440+1920+0
 
 second_monitor_off
-sleep 1
+# Two new pictures after the unplugging show that the saver has taken it and
+# plays on; one that ended over it is caught by end_with_key.
+plays_on "$saver_pid" screen_sum || true
 if ! ended "$saver_pid"; then
   shoot
   check_monitor "the primary after unplugging" "$primary" board

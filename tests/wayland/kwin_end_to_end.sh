@@ -11,7 +11,7 @@
 # draws no frame of its own around them), and their close box ends the
 # program. At output scale 2 the grid's squares are 60 device pixels and the
 # glyphs drawn at that density, and KWin going away ends the saver with one
-# line and status 1.
+# line and status 1. KWin logs no warning about any of them.
 #
 # Input comes from velmoraq-test-input through KWin's fake input, screenshots
 # through KWin's ScreenShot2 D-Bus service (kwin_screenshot.py). With
@@ -94,7 +94,7 @@ start_kwin() {
   : >"$work/input.out"
   as_user KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
     "$home/kwin_wayland" --virtual --width 1920 --height 1080 --scale "$scale" --output-count "$count" \
-    --socket wayland-velmoraq --no-lockscreen --no-global-shortcuts --no-kactivities >"$home/kwin.log" 2>&1 &
+    --socket wayland-velmoraq --no-lockscreen --no-global-shortcuts --no-kactivities >>"$home/kwin.log" 2>&1 &
   kwin_pid=$!
   up_or_gone() { ended "$kwin_pid" || shoot Virtual-0 "$work/up.ppm" up; }
   if ! wait_until "$patience_s" up_or_gone || ended "$kwin_pid"; then
@@ -145,6 +145,10 @@ covered() {
   read -r uncovered _ black total < <(colours "$work/middle.ppm")
   [ "$uncovered" -eq 0 ] && [ $((black * 2)) -gt "$total" ]
 }
+
+# A checksum of the first output's picture, which changes with each move the
+# board shows there.
+board_sum() { shoot --no-pointer Virtual-0 "$work/sum.ppm" sum && md5sum <"$work/sum.ppm"; }
 
 # Checks the last screenshot of an output: covered, and showing the board on
 # a mostly black ground, or all black.
@@ -208,8 +212,9 @@ drop_saver() {
 }
 
 # Starts the saver with the pointer resting at X,Y of the layout and returns
-# once it has drawn its first frame and covers the outputs numbered in the
-# other arguments.
+# once it has drawn its first frame, says it has the keyboard (so that a key
+# sent from now on reaches it and no window beneath) and covers the outputs
+# numbered in the other arguments.
 start_saver() {
   local what=$1 x=$2 y=$3 output
   shift 3
@@ -219,6 +224,11 @@ start_saver() {
   saver_pid=$!
   if ! await_first_frame "$saver_pid" "$work/saver.log"; then
     fail "$what: the saver drew no frame"
+    drop_saver
+    return 1
+  fi
+  if ! await_holds_input "$saver_pid" "$work/saver.log"; then
+    fail "$what: the saver never had the keyboard focus"
     drop_saver
     return 1
   fi
@@ -278,9 +288,8 @@ while read -r what x y look command; do
   IFS=';' read -ra steps <<<"$command"
   if [ "$what" = motion ]; then
     input move 0.25 0
-    # Given the time to act on it, which a saver that ended on it would take.
-    sleep 0.5
-    ended "$saver_pid" && fail "the first motion report already ended the saver"
+    await_pointer_seen "$saver_pid" "$work/saver.log" || fail "motion: the saver had no pointer report"
+    plays_on "$saver_pid" board_sum || fail "the first motion report already ended the saver"
   fi
   start=$(now_ms)
   for step in "${steps[@]}"; do input "$step"; done
@@ -418,5 +427,16 @@ if start_saver "scale 2" 400 300 0; then
   [ "$lines" -eq 1 ] || { fail "with KWin gone the saver wrote $lines lines, not one"; cat "$work/saver.log" >&2; }
 fi
 stop_kwin
+
+# KWin logs nothing past its start-up (the OpenGL table, the tile layouts it
+# makes afresh, a key symbol its key map lacks) while the saver, the dialog
+# and the message box come and go: a warning there is one about them, as a
+# client's wrong request or a window state that KWin had to correct.
+opengl_table='^(OpenGL (vendor|renderer|version|shading language version) string|Driver|GPU class|OpenGL version'
+opengl_table+='|GLSL version|Mesa version|X server version|Linux kernel version|Requires strict binding|GLSL shaders'
+opengl_table+='|Texture NPOT support|Virtual Machine): '
+complaints=$(grep -v -E "$opengl_table|^kwin_core: Parse error in tiles configuration|^kwin_xkbcommon: XKB: " \
+  "$home/kwin.log" || true)
+[ -z "$complaints" ] || fail "KWin logged:"$'\n'"$complaints"
 
 finish_run "kwin end-to-end"

@@ -256,6 +256,44 @@ no_focus() {
 # count as one.
 (no_focus) || failures=$((failures + 1))
 
+# The dialog and the message box as native Wayland windows: with no DISPLAY
+# there is no X server to fall back on, and they open through xdg-shell
+# (above, DISPLAY sent them through Xwayland). Mutter shows each on a monitor
+# (wl_surface.enter, as WAYLAND_DEBUG prints what the program gets), and
+# SIGTERM ends it with status 0.
+while read -r switch; do
+  : >"$work/saver.log"
+  as_user WAYLAND_DEBUG=client env -u DISPLAY -u XAUTHORITY "$home/velmoraq" "$switch" 2>"$work/saver.log" &
+  saver_pid=$!
+  shown() { grep -q 'wl_surface@[0-9]*\.enter(' "$work/saver.log"; }
+  shown_or_end() { shown || ended "$saver_pid"; }
+  wait_until "$patience_s" shown_or_end || true
+  if ! shown; then
+    fail "'$switch' with no DISPLAY showed no window on Mutter"
+    kill -9 "$saver_pid" 2>/dev/null || true
+    wait "$saver_pid" 2>/dev/null || true
+    saver_pid=""
+    grep -v '^\[' "$work/saver.log" >&2 || true
+    continue
+  fi
+  grep -q 'xdg_toplevel@' "$work/saver.log" || fail "'$switch' with no DISPLAY opened no Wayland toplevel"
+  start=$(now_ms)
+  kill -TERM "$saver_pid"
+  expect_end "SIGTERM to the native window of '$switch'" "$start"
+done <<'SWITCHES'
+/c
+/a
+SWITCHES
+
+# Mutter warns of what it means to end a client for one day: a window geometry
+# outside the surface (one set before a buffer of that size came) and an X11
+# request without a timestamp. After all the runs above, the saver's, the
+# dialog's and the message box's, through Xwayland and natively, it has
+# warned of nothing of the kind.
+warned=$(grep -E 'Invalid window geometry|Buggy client' "$home/mutter.log" | sed 's/.*: \(Invalid\|Buggy\)/\1/' |
+  sort | uniq -c || true)
+[ -z "$warned" ] || fail "Mutter warned about the program's windows (times, warning):"$'\n'"$warned"
+
 # How long Mutter took to send the saver its input after the map, each start.
 [ ! -s "$work/gaps" ] || echo "from the map to holding the input (ms): $(sort -n "$work/gaps" | tr '\n' ' ')"
 

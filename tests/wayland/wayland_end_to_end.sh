@@ -8,8 +8,9 @@
 # output added or resized while it runs is covered; at output scale 2 its grid
 # squares are 60 device pixels and its glyphs are drawn at that density;
 # swayidle starts it; the dialog and the message box open as windows whose
-# close request ends the program, and which answer keys by their symbols; and
-# sway going away ends the saver with one line and status 1.
+# close request ends the program, and which answer keys by their symbols;
+# sway going away ends the saver with one line and status 1; and sway logs no
+# error about any of them.
 #
 # A headless sway has no input devices: velmoraq-test-input holds a keyboard
 # and a pointer on its seat for the whole run, and types, clicks and moves.
@@ -76,6 +77,10 @@ shoot() {
   as_sway_user grim -t ppm -o "$1" - >"$2"
   [ -z "${VELMORAQ_TEST_SHOTS:-}" ] || convert "$2" "$VELMORAQ_TEST_SHOTS/$3.png"
 }
+
+# A checksum of one output's picture, which changes with each move the board
+# shows there.
+output_sum() { as_sway_user grim -t ppm -o "$1" - | md5sum; }
 
 # Prints "background board black total" pixel counts of a screenshot: the
 # background shows where nothing covers the output.
@@ -232,8 +237,8 @@ fi
 # the first position, and neither may end the saver. The next move must.
 if start_saver "motion" 400 300 HEADLESS-1; then
   input move 0.25 0
-  sleep 0.5
-  ended "$saver_pid" && fail "the first motion report already ended the saver"
+  await_pointer_seen "$saver_pid" "$work/saver.log" || fail "motion: the saver had no pointer report"
+  plays_on "$saver_pid" output_sum HEADLESS-1 || fail "the first motion report already ended the saver"
   start=$(now_ms)
   input move 40 30
   expect_end "motion" "$start"
@@ -448,8 +453,8 @@ if start_saver "two outputs" 2300 300 HEADLESS-1; then
   check_pointer_hidden HEADLESS-2 "$work/two.ppm" 380 300
   check_output "HEADLESS-2 of two" "$work/two.ppm" black
   input move 0.25 0
-  sleep 0.5
-  ended "$saver_pid" && fail "on HEADLESS-2 the first motion report already ended the saver"
+  await_pointer_seen "$saver_pid" "$work/saver.log" || fail "on HEADLESS-2 the saver had no pointer report"
+  plays_on "$saver_pid" output_sum HEADLESS-1 || fail "on HEADLESS-2 the first motion report already ended the saver"
   start=$(now_ms)
   input move 40 30
   expect_end "motion on HEADLESS-2" "$start"
@@ -471,5 +476,13 @@ if start_saver "sway going away" 400 300 HEADLESS-1 covered; then
   [ "$status" -eq 1 ] || fail "with sway gone the saver exited with status $status, not 1"
   [ "$lines" -eq 1 ] || { fail "with sway gone the saver wrote $lines lines, not one"; cat "$work/saver.log" >&2; }
 fi
+
+# sway logs errors only, and none past its start-up's complaints about the
+# missing DRM device (its notes on the outputs it configures are no errors),
+# while the saver, the dialog and the message box come and go: an error there
+# is one about them, as a client's wrong request.
+complaints=$(grep -v -E '\[ERROR\] \[wlr\] \[(render/wlr_renderer|types/wlr_drm_lease_v1)\.c:[0-9]+\] |\[main\.c:[0-9]+\] Found config ' \
+  "$sway_home/sway.log" || true)
+[ -z "$complaints" ] || fail "sway logged:"$'\n'"$complaints"
 
 finish_run "wayland end-to-end"
