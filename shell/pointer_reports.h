@@ -11,30 +11,33 @@ struct PointerPosition {
 };
 
 // What a window system's pointer reports mean to the saver's mouse-move
-// handler. A report says where the pointer is. The window system sends one
-// when a window appears under a resting pointer, and the first-sample rule
-// takes the first such report for the place a move starts from. Some window
-// systems also say whether a device moved: a report that follows a device's
-// motion is a move even when it is the window's first, so the handler gets
-// the place where the pointer rested before it. Where the compositor routes
-// the pointer to the saver only some time after the window shows (Xwayland),
-// the reports until then only tell where the pointer rests; none is a move
-// unless a device moved.
+// handler. A report says where the pointer is. The first-sample rule takes the
+// first position the window gets for the place a move starts from: a desktop
+// that reports the pointer's place as a window appears under it gives it that
+// way. Where the window system sends nothing then (X), the place asked of it
+// at the start stands in. Where the compositor routes the pointer to the saver
+// only some time after the window shows (Xwayland), that place may be stale:
+// until the hand-over the reports only tell where the pointer rests, and the
+// first report after it is the first sample. A window system that also says
+// whether a device moved makes a report that follows a device's motion a move
+// even when it is the first: the handler then gets the place where the pointer
+// rested before it.
 class PointerReports {
  public:
   // routed: the window system sends the pointer to the saver from the start.
   explicit PointerReports(bool routed) : routed_(routed) {}
 
-  // Where the pointer rests, as asked of the window system at the start.
-  void Rests(PointerPosition at) { rest_ = at; }
-  void Route() { routed_ = true; }
-  bool Routed() const { return routed_; }
-
-  // The positions to give the mouse-move handler for one report, in order.
+  // The positions to give the mouse-move handler, in order.
   struct Passed {
     int count = 0;
     std::array<PointerPosition, 2> at{};
   };
+
+  // Where the pointer rests, as asked of the window system at the start.
+  Passed Rests(PointerPosition at);
+  void Route() { routed_ = true; }
+  bool Routed() const { return routed_; }
+  // One pointer report.
   Passed Report(PointerPosition at, bool deviceMoved);
 
  private:

@@ -125,11 +125,15 @@ void SaverWindow::ShowWindow() {
   focusDeadline_ = X11Events::Clock::now() + kFocusPatience;
   pictureDeadline_ = X11Events::Clock::now() + kPointerPatience;
   GrabInput();
-  // Where a first report that is a move starts from: the server's idea of
-  // the pointer, which through Xwayland is right only once the compositor
-  // has given it the pointer.
+  // An X server reports no motion as a window appears under a resting
+  // pointer: its idea of the pointer is the place a move starts from. Through
+  // Xwayland that idea is right only once the compositor has handed it the
+  // pointer.
   const XReply<xcb_query_pointer_reply_t> pointer(c, xcb_query_pointer(c, x_.Root()));
-  if (pointer && pointer->same_screen) reports_.Rests({pointer->root_x, pointer->root_y});
+  if (pointer && pointer->same_screen) {
+    const PointerReports::Passed passed = reports_.Rests({pointer->root_x, pointer->root_y});
+    for (int i = 0; i < passed.count; ++i) PassMotion(0, passed.at[i]);
+  }
 }
 
 void SaverWindow::RefreshWindow() {

@@ -71,14 +71,23 @@ start=$(now_ms)
 xdotool click 1
 expect_end "click" "$start"
 
-# The first motion only records where the pointer is; the next one stops.
+# A motion report where the pointer rests is no move: the saver plays on. The
+# next move stops it.
 start_saver || fail "the saver drew no frame"
-xdotool mousemove 200 200
-await_pointer_seen "$saver_pid" "$work/saver.log" || fail "the saver never saw the first motion"
-plays_on "$saver_pid" screen_sum || fail "the first motion already ended the saver"
+eval "$(xdotool getmouselocation --shell)"
+xdotool mousemove "$X" "$Y"
+await_pointer_seen "$saver_pid" "$work/saver.log" || fail "the saver never saw the report where the pointer rests"
+plays_on "$saver_pid" screen_sum || fail "a report where the pointer rests ended the saver"
 start=$(now_ms)
 xdotool mousemove 420 330
 expect_end "motion" "$start"
+
+# A move stops the saver though it is the first pointer report the saver gets:
+# where the pointer rested as the saver started is the place it starts from.
+start_saver || fail "the saver drew no frame"
+start=$(now_ms)
+xdotool mousemove 200 200
+expect_end "first motion" "$start"
 
 start_saver || fail "the saver drew no frame"
 start=$(now_ms)

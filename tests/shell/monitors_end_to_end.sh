@@ -169,9 +169,10 @@ check_monitor "the primary" "$primary" board
 check_monitor "the secondary" "$secondary" none
 check_window_owner "the saver and its cover" "$saver_pid" 2
 [ "$failures" -eq 0 ] || show_windows
-xdotool mousemove 2600 600
-await_pointer_seen "$saver_pid" "$work/saver.log" || fail "the saver never saw the first motion"
-plays_on "$saver_pid" screen_sum || fail "the first motion already ended the saver"
+# A report where the pointer rests is no move; the next move is.
+xdotool mousemove 2500 500
+await_pointer_seen "$saver_pid" "$work/saver.log" || fail "the saver never saw the report where the pointer rests"
+plays_on "$saver_pid" screen_sum || fail "a report where the pointer rests ended the saver"
 start=$(now_ms)
 xdotool mousemove 3000 800
 expect_end "motion on the secondary" "$start"

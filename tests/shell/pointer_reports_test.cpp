@@ -27,29 +27,22 @@ struct Story {
 
 TEST(PointerReports, WhatTheMouseMoveHandlerGets) {
   const Story kStories[] = {
-      {"a plain first report only records",
+      {"the resting place is the first sample, and a report there is no move",
        true,
-       {{Step::kRests, {5, 5}, {}}, {Step::kPlace, {300, 200}, {{300, 200}}}},
+       {{Step::kRests, {300, 200}, {{300, 200}}}, {Step::kPlace, {300, 200}, {{300, 200}}}},
        false},
-      {"a device move as first report starts where the pointer rested",
+      {"a first report elsewhere is a move",
        true,
-       {{Step::kRests, {5, 5}, {}}, {Step::kMove, {300, 200}, {{5, 5}, {300, 200}}}},
+       {{Step::kRests, {5, 5}, {{5, 5}}}, {Step::kPlace, {300, 200}, {{300, 200}}}},
        true},
-      {"a device move that stays in place is no move",
+      {"with no resting place known, the first report only records",
        true,
-       {{Step::kRests, {300, 200}, {}}, {Step::kMove, {300, 200}, {{300, 200}, {300, 200}}}},
+       {{Step::kPlace, {300, 200}, {{300, 200}}}, {Step::kPlace, {300, 200}, {{300, 200}}}},
        false},
-      {"with no resting place known, a first move only records",
+      {"with no resting place known, a first device move only records",
        true,
        {{Step::kMove, {300, 200}, {{300, 200}}}},
        false},
-      {"only the first report brings the resting place",
-       true,
-       {{Step::kRests, {5, 5}, {}},
-        {Step::kPlace, {300, 200}, {{300, 200}}},
-        {Step::kMove, {300, 200}, {{300, 200}}},
-        {Step::kMove, {301, 200}, {{301, 200}}}},
-       true},
       {"before routing, reports only say where the pointer rests",
        false,
        {{Step::kRests, {5, 5}, {}},
@@ -65,9 +58,21 @@ TEST(PointerReports, WhatTheMouseMoveHandlerGets) {
         {Step::kPlace, {960, 540}, {{960, 540}}},
         {Step::kPlace, {960, 540}, {{960, 540}}}},
        false},
+      {"a device move that stays in place is no move",
+       false,
+       {{Step::kRests, {300, 200}, {}}, {Step::kRoute, {}, {}}, {Step::kMove, {300, 200}, {{300, 200}, {300, 200}}}},
+       false},
       {"a device move counts before routing too",
        false,
        {{Step::kRests, {5, 5}, {}}, {Step::kMove, {40, 40}, {{5, 5}, {40, 40}}}},
+       true},
+      {"only the first report brings the resting place",
+       false,
+       {{Step::kRests, {5, 5}, {}},
+        {Step::kRoute, {}, {}},
+        {Step::kPlace, {300, 200}, {{300, 200}}},
+        {Step::kMove, {300, 200}, {{300, 200}}},
+        {Step::kMove, {301, 200}, {{301, 200}}}},
        true},
   };
   for (const Story& story : kStories) {
@@ -77,18 +82,19 @@ TEST(PointerReports, WhatTheMouseMoveHandlerGets) {
     std::int16_t startY = 0;
     bool stopped = false;
     for (const Step& step : story.steps) {
+      PointerReports::Passed passed;
       switch (step.kind) {
         case Step::kRests:
-          reports.Rests(step.at);
-          continue;
+          passed = reports.Rests(step.at);
+          break;
         case Step::kRoute:
           reports.Route();
-          continue;
+          break;
         case Step::kPlace:
         case Step::kMove:
+          passed = reports.Report(step.at, step.kind == Step::kMove);
           break;
       }
-      const PointerReports::Passed passed = reports.Report(step.at, step.kind == Step::kMove);
       ASSERT_EQ(passed.count, static_cast<int>(step.passed.size()));
       for (int i = 0; i < passed.count; ++i) {
         EXPECT_EQ(passed.at[i], step.passed[i]);
