@@ -168,7 +168,7 @@ await_line() {
 }
 
 # Waits for the Nth saver start, its first frame, and its hold on the
-# keyboard; checks that it is the saver beside the starter.
+# keyboard and pointer; checks that it is the saver beside the starter.
 await_saver() {
   local what=$1 n=$2 pid
   await_line "$what" 'saver-started' "$n" || return 1
@@ -176,7 +176,7 @@ await_saver() {
   wait_until "$patience_s" runs_program "$pid" "$home/velmoraq" ||
     fail "$what: the starter runs $(readlink "/proc/$pid/exe" 2>/dev/null) instead of $home/velmoraq"
   await_line "$what" 'velmoraq-stats: first-frame' "$n" || return 1
-  await_line "$what" 'velmoraq-stats: holds-input' "$n"
+  await_hand_over "$log" "$pid" "$n" || fail "$what: the saver never held the keyboard and pointer"
 }
 
 # Types until the Nth saver has ended, as the first key after Xwayland first

@@ -48,24 +48,6 @@ saver_focused() {
   [ -n "$window" ] && as_user xprop -root _NET_ACTIVE_WINDOW | grep -q "# $window\$"
 }
 
-# The saver holds the input once Mutter sends it the pointer, which Mutter does
-# once it has drawn the window and looked again for the window under the
-# pointer. That mostly comes by itself; where a resting pointer does not bring
-# it, quarter-pixel moves do (no move to the saver: X sees whole pixels). They
-# go to and fro, so that they add up to no whole pixel.
-saver_takes_input() {
-  local sign=""
-  holds() { grep -q holds-input "$work/saver.log"; }
-  nudged_and_holds() {
-    holds && return 0
-    ended "$saver_pid" && return 1
-    input motion "${sign}0.25" 0
-    if [ -z "$sign" ]; then sign=-; else sign=""; fi
-    wait_until 1 holds
-  }
-  wait_until 3 holds || wait_until "$patience_s" nudged_and_holds
-}
-
 # Milliseconds from the saver's line KEY to its line LATER in its log.
 stats_gap_ms() {
   local from to
@@ -90,7 +72,7 @@ start_saver() {
     return 1
   fi
   wait_until "$patience_s" saver_focused || fail "$1: Mutter never focused the saver"
-  saver_takes_input || fail "$1: the saver never held the keyboard and pointer"
+  await_hand_over "$work/saver.log" "$saver_pid" || fail "$1: the saver never held the keyboard and pointer"
   ! ended "$saver_pid" || fail "$1: the saver ended by itself under a resting pointer"
   stats_gap_ms window-shown holds-input >>"$work/gaps" || true
 }
@@ -211,9 +193,11 @@ while read -r switch; do
   grep -q '_NET_WM_ACTION_CLOSE' <<<"$actions" || fail "Mutter offers no close for the window of '$switch'"
   ! grep -q '_NET_WM_ACTION_MINIMIZE\|_NET_WM_ACTION_MAXIMIZE' <<<"$actions" ||
     fail "Mutter offers to minimise or maximise the window of '$switch'"
-  start=$(now_ms)
+  # Mutter passes the close on, and on a loaded machine it has taken over 5 s
+  # to: the run's patience is the limit, which still catches a program that
+  # ignores the close. The time counts from the request, not the tool's start.
   close_window "$dialog"
-  expect_end "closing the window of '$switch'" "$start"
+  end_limit_ms=$((patience_s * 1000)) expect_end "closing the window of '$switch'" "$(now_ms)"
 done <<'SWITCHES'
 /c
 /a
