@@ -100,9 +100,9 @@ void SaverWindow::Run() {
 void SaverWindow::ShowWindow() {
   xcb_connection_t* c = x_.Get();
   invisible_ = MakeInvisibleCursor(x_);
-  // The title is the one the desktop knows the window by.
-  // Through Xwayland the window manager is asked for the focus, with the time
-  // of a property change of the window's own for the request's time stamp.
+  // The title is the one the desktop knows the window by. Through Xwayland the
+  // window's property changes tell the server's time, which the request for
+  // the focus carries.
   window_ = MakeSaverWindow(x_, plan_.primary, throughWayland_,
                             kInputEvents | (throughWayland_ ? std::uint32_t{XCB_EVENT_MASK_PROPERTY_CHANGE} : 0u),
                             PointerCursor(), "Form1");

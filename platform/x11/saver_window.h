@@ -28,7 +28,9 @@ class X11Picture;
 // keyboard that another program keeps for seconds ends it with one line and
 // status 1, since keys would reach that program under a blind screen. Through
 // Xwayland, the same holds for a compositor that does not give the saver's
-// window the keyboard focus; a focus that leaves it later ends the saver.
+// window the keyboard focus; a focus that leaves it later ends the saver. There
+// the saver holds the input only once the compositor hands it the pointer, and
+// shows the board from then on, its pointer hidden.
 class SaverWindow final : public SaverWindowBase {
  public:
   SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
