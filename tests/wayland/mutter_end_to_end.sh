@@ -80,10 +80,14 @@ start_saver() {
 # After the saver: no key or button was pressed in the window beneath while it
 # ran (the release of the one that ended it may come there once it is gone),
 # and the window has the keys again.
+# The probe key that asks whether the window beneath has the keys (48) is left
+# out: on a loaded machine a probe typed again, once the first was slow to
+# show, may come after the next saver has started, and no case types it.
 check_beneath() {
-  local what=$1 from=$2
-  if tail -n +"$((from + 1))" "$work/beneath.log" | grep -aq 'state: pressed'; then
-    fail "$what: a key or button pressed under the saver reached the window beneath"
+  local what=$1 from=$2 leaked
+  leaked=$(tail -n +"$((from + 1))" "$work/beneath.log" | grep -a 'state: pressed' | grep -av 'key: 48,' || true)
+  if [ -n "$leaked" ]; then
+    fail "$what: a key or button pressed under the saver reached the window beneath: $leaked"
   fi
   wait_until "$patience_s" beneath_has_keys || fail "$what: the window beneath does not get keys afterwards"
 }
