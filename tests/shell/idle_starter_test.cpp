@@ -109,7 +109,7 @@ TEST(ReadIdleArguments, TakesOneNumberOfSeconds) {
   };
   for (const Case& c : kCases) {
     std::string shown;
-    for (std::string_view a : c.arguments) shown += "[" + std::string(a) + "]";
+    for (std::string_view a : c.arguments) shown.append("[").append(a).append("]");
     SCOPED_TRACE(shown);
     const IdleArguments read = ReadIdleArguments(c.arguments);
     if (c.seconds == 0) {
