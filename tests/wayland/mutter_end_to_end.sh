@@ -199,9 +199,19 @@ while read -r switch; do
     fail "Mutter offers to minimise or maximise the window of '$switch'"
   # Mutter passes the close on, and on a loaded machine it has taken over 5 s
   # to: the run's patience is the limit, which still catches a program that
-  # ignores the close. The time counts from the request, not the tool's start.
+  # ignores the close.
   close_window "$dialog"
-  end_limit_ms=$((patience_s * 1000)) expect_end "closing the window of '$switch'" "$(now_ms)"
+  # Twice in some sixty runs on a loaded machine the program did not end here;
+  # a close sent straight to the window tells whether Mutter passed it on.
+  if ! wait_until "$patience_s" ended "$saver_pid"; then
+    (as_user /usr/bin/python3 "$home/close_x11_window.py" delete "$dialog")
+    if wait_until "$patience_s" ended "$saver_pid"; then
+      fail "closing the window of '$switch' through Mutter did not end the program; WM_DELETE_WINDOW sent to it did"
+    else
+      fail "closing the window of '$switch' did not end the program, nor did WM_DELETE_WINDOW sent to it"
+    fi
+  fi
+  expect_end "closing the window of '$switch'" "$(now_ms)"
 done <<'SWITCHES'
 /c
 /a
