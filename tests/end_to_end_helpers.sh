@@ -194,6 +194,28 @@ plays_on() {
   done
 }
 
+# Through Xwayland: waits until the saver PID says in LOG, for the Nth time,
+# that it holds the input. The compositor sends an X window its input only once
+# it has drawn it and looked again for the window under the pointer. That
+# mostly comes by itself; where a resting pointer does not bring it,
+# quarter-pixel moves do (no move to the saver: X sees whole pixels), made with
+# the caller's `input MOVE DX DY`. They go to and fro, so that they add up to
+# no whole pixel.
+await_hand_over() {
+  local log=$1 pid=$2 n=$3 move=$4 sign=""
+  # shellcheck disable=SC2317  # called through wait_until
+  holds() { [ "$(grep -c 'velmoraq-stats: holds-input' "$log")" -ge "$n" ]; }
+  # shellcheck disable=SC2317
+  nudged_and_holds() {
+    holds && return 0
+    ended "$pid" && return 1
+    input "$move" "${sign}0.25" 0
+    if [ -z "$sign" ]; then sign=-; else sign=""; fi
+    wait_until 1 holds
+  }
+  wait_until 3 holds || wait_until "$patience_s" nudged_and_holds
+}
+
 # Waits up to end_limit_ms from START (in ms, from now_ms) for the process PID
 # to end; true when it did.
 await_end() {

@@ -176,7 +176,7 @@ await_saver() {
   wait_until "$patience_s" runs_program "$pid" "$home/velmoraq" ||
     fail "$what: the starter runs $(readlink "/proc/$pid/exe" 2>/dev/null) instead of $home/velmoraq"
   await_line "$what" 'velmoraq-stats: first-frame' "$n" || return 1
-  await_hand_over "$log" "$pid" "$n" || fail "$what: the saver never held the keyboard and pointer"
+  await_hand_over "$log" "$pid" "$n" motion || fail "$what: the saver never held the keyboard and pointer"
 }
 
 # Types until the Nth saver has ended, as the first key after Xwayland first

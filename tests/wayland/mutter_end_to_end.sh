@@ -72,7 +72,7 @@ start_saver() {
     return 1
   fi
   wait_until "$patience_s" saver_focused || fail "$1: Mutter never focused the saver"
-  await_hand_over "$work/saver.log" "$saver_pid" || fail "$1: the saver never held the keyboard and pointer"
+  await_hand_over "$work/saver.log" "$saver_pid" 1 motion || fail "$1: the saver never held the keyboard and pointer"
   ! ended "$saver_pid" || fail "$1: the saver ended by itself under a resting pointer"
   stats_gap_ms window-shown holds-input >>"$work/gaps" || true
 }

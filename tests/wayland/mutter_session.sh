@@ -49,27 +49,6 @@ input() {
   wait_until "$patience_s" input_done || { cat "$work/input.err" >&2; fail "mutter_input.py did not do '$*'"; }
 }
 
-# Waits until the saver PID says in LOG, for the Nth time (1 unless given),
-# that it holds the input. Mutter sends an X window its input only once it has
-# drawn it and looked again for the window under the pointer. That mostly
-# comes by itself; where a resting pointer does not bring it, quarter-pixel
-# moves do (no move to the saver: X sees whole pixels). They go to and fro, so
-# that they add up to no whole pixel.
-await_hand_over() {
-  local log=$1 pid=$2 n=${3:-1} sign=""
-  # shellcheck disable=SC2317  # called through wait_until
-  holds() { [ "$(grep -c 'velmoraq-stats: holds-input' "$log")" -ge "$n" ]; }
-  # shellcheck disable=SC2317
-  nudged_and_holds() {
-    holds && return 0
-    ended "$pid" && return 1
-    input motion "${sign}0.25" 0
-    if [ -z "$sign" ]; then sign=-; else sign=""; fi
-    wait_until 1 holds
-  }
-  wait_until 3 holds || wait_until "$patience_s" nudged_and_holds
-}
-
 lines() { wc -l <"$work/beneath.log"; }
 # True once the window beneath has logged a press of key CODE after line FROM.
 pressed_since() { tail -n +"$(($2 + 1))" "$work/beneath.log" | grep -aq "key: $1, .*state: pressed"; }

@@ -65,29 +65,13 @@ echo "sway's Xwayland: $xdisplay"
 # The saver takes the X11 path: no WAYLAND_DISPLAY.
 run_saver() { as_sway_user DISPLAY="$xdisplay" VELMORAQ_STATS=1 "$saver" /s 2>"$work/saver.log"; }
 
-# Holding the input comes once sway sends Xwayland the pointer over the saver;
-# where a resting pointer does not bring that, quarter-pixel moves (no move to
-# X, which sees whole pixels) do, to and fro.
-takes_input() {
-  local sign=""
-  holds() { grep -q holds-input "$work/saver.log"; }
-  nudged_and_holds() {
-    holds && return 0
-    ended "$saver_pid" && return 1
-    input move "${sign}0.25" 0
-    if [ -z "$sign" ]; then sign=-; else sign=""; fi
-    wait_until 1 holds
-  }
-  wait_until 3 holds || wait_until "$patience_s" nudged_and_holds
-}
-
 start_saver() {
   local what=$1
   swaymsg -q seat seat0 cursor set 400 300
   : >"$work/saver.log"
   run_saver &
   saver_pid=$!
-  if ! await_first_frame "$saver_pid" "$work/saver.log" || ! takes_input; then
+  if ! await_first_frame "$saver_pid" "$work/saver.log" || ! await_hand_over "$work/saver.log" "$saver_pid" 1 move; then
     fail "$what: the saver did not start and take the input"
     cat "$work/saver.log" >&2
     kill -9 "$saver_pid" 2>/dev/null || true
