@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "display/glyph_source.h"
 #include "display/paced_pump.h"
 #include "shell/command_line.h"
@@ -54,9 +56,9 @@
 //    SaverParts wires the pixel surface, the tracking of what changed, the pump
 //    (3) and the session for it; the window only copies the changed area to the
 //    screen when the pump asks it to (showChanged), and counts the frames it
-//    showed. Run is its one entry: it makes a termination signal end the saver
-//    like any other stop, then calls the session's Form_Load, which plays until
-//    the stop flag is raised and then ends the program. Where another program
+//    showed. Run, the unload and the end are the base's, the same everywhere:
+//    the window supplies its parts, how the system asks a program to end
+//    (ServeTermination) and how the process ends (EndProcess). Where another program
 //    owns the window (a saver daemon's), SaverParts without a session plays the
 //    match in it, with no handlers at all.
 //
@@ -91,7 +93,27 @@ class FrontEnd : public Module1::StartPlatform {
   virtual void ServeWindows() = 0;
 };
 
+// The saver window's life, written once for every front end: Run wires the
+// system's termination requests to the unload, plays, and never returns; the
+// unload is the session's handler, and the end reports the statistics before
+// the front end ends the process.
 class SaverWindowBase : public SaverDesktop {
  public:
-  virtual void Run() = 0;
+  // The saver's main routine: from here on a termination request restores the
+  // desktop like any other end; shows the windows, plays until stopped, ends
+  // the program.
+  [[noreturn]] void Run();
+  // The window system closed the window, or a termination request came: the
+  // unload handler runs and ends the program.
+  void Unload();
+  [[noreturn]] void EndProgram() final;
+
+ protected:
+  virtual SaverParts& Parts() = 0;
+  // From now on a termination request runs unload; an empty function goes
+  // back to ending the process at once on one. A system without such requests
+  // does nothing.
+  virtual void ServeTermination(std::function<void()> unload);
+  // Ends the process with status 0, once the statistics are out.
+  [[noreturn]] virtual void EndProcess() = 0;
 };

@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/posix/end_program.h"
 #include "platform/posix/screensaver_setting.h"
-#include "platform/posix/termination_signals.h"
 #include "platform/wayland/output_layout.h"
 #include "shell/key_input.h"
 #include "viewporter-client-protocol.h"
@@ -106,20 +104,12 @@ WaylandSaverWindow::WaylandSaverWindow(WaylandConnection& connection, GlyphSourc
 }
 
 WaylandSaverWindow::~WaylandSaverWindow() {
-  // Nothing is left to serve a signal with; from here on one ends the program.
-  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve({});
   wl_.SetInputSink(nullptr);
   wl_.OnOutputsChanged({});
   for (const std::unique_ptr<OutputSurface>& surface : surfaces_) DropSurface(*surface);
   surfaces_.clear();
   blackPixel_.reset();
   wl_display_flush(wl_.Display());
-}
-
-void WaylandSaverWindow::Run() {
-  // From here on, a termination request restores the desktop like any other end.
-  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve([this](int) { Unload(); });
-  parts_->session->Form_Load();
 }
 
 void WaylandSaverWindow::FollowOutputs(const WaylandOutput* going) {
@@ -322,16 +312,6 @@ void WaylandSaverWindow::KeepPointerHidden() {
 }
 
 void WaylandSaverWindow::SetScreenSaverActive(bool active) { ::SetScreenSaverActive(active); }
-
-void WaylandSaverWindow::EndProgram() {
-  parts_->stats.ReportEnd();
-  ::EndProgram();
-}
-
-void WaylandSaverWindow::Unload() {
-  std::int16_t cancel = 0;
-  parts_->session->Form_Unload(cancel);
-}
 
 void WaylandSaverWindow::ShowChanged() {
   const PixelRect area = parts_->tracked.TakeChangedArea();

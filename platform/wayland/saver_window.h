@@ -10,7 +10,7 @@
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_events.h"
-#include "shell/front_end.h"
+#include "platform/posix/posix_saver_window.h"
 #include "shell/saver_parts.h"
 
 struct wl_callback_listener;
@@ -25,7 +25,7 @@ struct zwlr_layer_surface_v1_listener;
 // motions in the match's output's logical pixels. Outputs that come, go or
 // change size or scale are followed: the surfaces at once, the picture from
 // the next game on.
-class WaylandSaverWindow final : public SaverWindowBase, private InputSink {
+class WaylandSaverWindow final : public PosixSaverWindow, private InputSink {
  public:
   // Makes the surfaces and waits until the compositor has sized them, so that
   // the first game is laid out for its output; nothing shows before
@@ -35,16 +35,11 @@ class WaylandSaverWindow final : public SaverWindowBase, private InputSink {
   WaylandSaverWindow(const WaylandSaverWindow&) = delete;
   WaylandSaverWindow& operator=(const WaylandSaverWindow&) = delete;
 
-  // The saver's main routine: shows the surfaces, plays until stopped, ends the
-  // program.
-  void Run() override;
-
   void ShowWindow() override;
   void RefreshWindow() override;
   void HideWindow() override;
   void SetPointerVisible(bool visible) override;
   void SetScreenSaverActive(bool active) override;
-  [[noreturn]] void EndProgram() override;
 
  private:
   struct OutputSurface;
@@ -65,7 +60,7 @@ class WaylandSaverWindow final : public SaverWindowBase, private InputSink {
   void Present();
   void FrameDone();
   OutputSurface* SurfaceOf(const wl_surface* surface) const;
-  void Unload();
+  SaverParts& Parts() override { return *parts_; }
 
   static const zwlr_layer_surface_v1_listener kLayerListener;
   static const wl_callback_listener kFrameListener;

@@ -61,5 +61,4 @@ void WaylandWindows::ServeDialog() {
 void WaylandWindows::RunSaver(GlyphSource& glyphs) {
   WaylandSaverWindow window(*connection_, glyphs);
   window.Run();
-  ::EndProgram();
 }

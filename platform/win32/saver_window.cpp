@@ -133,8 +133,7 @@ void SaverWindow::SetScreenSaverActive(bool active) {
   ::SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
 }
 
-void SaverWindow::EndProgram() {
-  parts_.stats.ReportEnd();
+void SaverWindow::EndProcess() {
   if (primary_ != nullptr) DestroyWindow(primary_);
   primary_ = nullptr;
   covers_.clear();
@@ -222,11 +221,9 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // whichever of its windows, one on every monitor, it is over.
       if (primary) parts_.stats.HoldsInput();
       break;
-    case WM_CLOSE: {
-      std::int16_t cancel = 0;
-      parts_.session->Form_Unload(cancel);
+    case WM_CLOSE:
+      Unload();
       return 0;
-    }
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       if (primary) primary_ = nullptr;

@@ -26,18 +26,17 @@ class SaverWindow final : public SaverWindowBase {
   SaverWindow(const SaverWindow&) = delete;
   SaverWindow& operator=(const SaverWindow&) = delete;
 
-  // The saver's main routine: shows the windows, plays until stopped, ends the
-  // program.
-  void Run() override { parts_.session->Form_Load(); }
-
   void ShowWindow() override;
   void RefreshWindow() override;
   void HideWindow() override;
   void SetPointerVisible(bool visible) override;
   void SetScreenSaverActive(bool active) override;
-  [[noreturn]] void EndProgram() override;
 
  private:
+  SaverParts& Parts() override { return parts_; }
+  // The windows go first, so the desktop has the screen back before the
+  // process ends.
+  [[noreturn]] void EndProcess() override;
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

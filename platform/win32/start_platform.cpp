@@ -24,7 +24,6 @@ void Win32Start::EndProgram() { ::EndProgram(); }
 void Win32Start::LoadSaverWindow() {
   SaverWindow window;
   window.Run();
-  ::EndProgram();
 }
 
 void Win32Start::LoadSettingsDialog() {

@@ -10,7 +10,6 @@
 #include "platform/posix/end_program.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/screensaver_setting.h"
-#include "platform/posix/termination_signals.h"
 #include "platform/x11/event_pump.h"
 #include "platform/x11/screen_density.h"
 #include "platform/x11/window_making.h"
@@ -81,20 +80,12 @@ SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing 
 }
 
 SaverWindow::~SaverWindow() {
-  // Nothing is left to serve a signal with; from here on one ends the program.
-  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve({});
   xcb_connection_t* c = x_.Get();
   picture_.reset();
   for (const Cover& cover : covers_) xcb_destroy_window(c, cover.window);
   if (window_ != XCB_WINDOW_NONE) xcb_destroy_window(c, window_);
   if (invisible_ != XCB_CURSOR_NONE) xcb_free_cursor(c, invisible_);
   xcb_flush(c);
-}
-
-void SaverWindow::Run() {
-  // From here on, a termination request restores the desktop like any other end.
-  if (TerminationSignals* signals = TerminationSignals::Current()) signals->Serve([this](int) { Unload(); });
-  parts_.session->Form_Load();
 }
 
 void SaverWindow::ShowWindow() {
@@ -161,17 +152,7 @@ void SaverWindow::SetPointerVisible(bool visible) {
 
 void SaverWindow::SetScreenSaverActive(bool active) { ::SetScreenSaverActive(active); }
 
-void SaverWindow::EndProgram() {
-  parts_.stats.ReportEnd();
-  ::EndProgram();
-}
-
 xcb_cursor_t SaverWindow::PointerCursor() const { return pointerVisible_ ? xcb_cursor_t{XCB_CURSOR_NONE} : invisible_; }
-
-void SaverWindow::Unload() {
-  std::int16_t cancel = 0;
-  parts_.session->Form_Unload(cancel);
-}
 
 void SaverWindow::FollowMonitors() {
   monitorsChanged_ = false;
@@ -230,6 +211,11 @@ void SaverWindow::GrabInput() {
     if (!reply) x_.EndIfBroken();
     keyboardGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
+  // Through Xwayland the window manager maps and focuses the window, which
+  // takes it seconds on a loaded machine, and the grab fails until it has:
+  // the wait for the focus bounds that, and the keyboard's patience starts
+  // with the focus.
+  if (throughWayland_ && !focused_) keyboardDeadline_ = X11Events::Clock::now() + kKeyboardPatience;
   if (!pointerGrabbed_) {
     const XReply<xcb_grab_pointer_reply_t> reply(c, pointer);
     if (!reply) x_.EndIfBroken();

@@ -11,7 +11,7 @@
 #include "platform/x11/device_motion.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/x11_events.h"
-#include "shell/front_end.h"
+#include "platform/posix/posix_saver_window.h"
 #include "shell/pointer_reports.h"
 #include "shell/saver_parts.h"
 
@@ -31,23 +31,18 @@ class X11Picture;
 // window the keyboard focus; a focus that leaves it later ends the saver. There
 // the saver holds the input only once the compositor hands it the pointer, and
 // shows the board from then on, its pointer hidden.
-class SaverWindow final : public SaverWindowBase {
+class SaverWindow final : public PosixSaverWindow {
  public:
   SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
   ~SaverWindow() override;
   SaverWindow(const SaverWindow&) = delete;
   SaverWindow& operator=(const SaverWindow&) = delete;
 
-  // The saver's main routine: shows the windows, plays until stopped, ends the
-  // program.
-  void Run() override;
-
   void ShowWindow() override;
   void RefreshWindow() override;
   void HideWindow() override;
   void SetPointerVisible(bool visible) override;
   void SetScreenSaverActive(bool active) override;
-  [[noreturn]] void EndProgram() override;
 
  private:
   struct Cover {
@@ -66,7 +61,7 @@ class SaverWindow final : public SaverWindowBase {
   void PassMotion(std::uint16_t state, PointerPosition at);
   void NoteRouting();
   xcb_cursor_t PointerCursor() const;
-  void Unload();
+  SaverParts& Parts() override { return parts_; }
 
   X11Connection& x_;
   // Xwayland under a compositor: its keys come to X only while the compositor

@@ -47,5 +47,4 @@ void X11Windows::ServeDialog() {
 void X11Windows::RunSaver(GlyphSource& glyphs) {
   SaverWindow window(*connection_, glyphs);
   window.Run();
-  ::EndProgram();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recording_desktop.h"
+#include "shell/front_end.h"
 
 namespace {
 
@@ -175,6 +176,84 @@ TEST(SaverParts, WithoutASessionTheMatchPlaysAfterPrepared) {
   EXPECT_EQ(prepared, 1);
   EXPECT_GT(front.framesShown, 0);
   EXPECT_EQ(front.pump->dispatches, kStopAtDispatch);
+}
+
+// The saver window's life as every front end gets it: a window that records
+// the desktop calls, and whose end leaves by an exception, as a real one
+// leaves the process.
+class RecordingWindow final : public SaverWindowBase {
+ public:
+  struct Ended {};
+
+  explicit RecordingWindow(Trace& trace)
+      : desktop_(trace),
+        trace_(trace),
+        parts_(*this, front.glyphs, {800, 600, 1.0}, [this] { front.ShowChanged(parts_); }, front.MakePump()) {}
+
+  void ShowWindow() override { desktop_.ShowWindow(); }
+  void RefreshWindow() override {
+    desktop_.RefreshWindow();
+    if (terminateAtRefresh && termination) termination();
+  }
+  void HideWindow() override { desktop_.HideWindow(); }
+  void SetPointerVisible(bool visible) override { desktop_.SetPointerVisible(visible); }
+  void SetScreenSaverActive(bool active) override { desktop_.SetScreenSaverActive(active); }
+
+  SaverParts& Parts() override { return parts_; }
+
+  FrontEnd front;
+  std::function<void()> termination;
+  // Start step 6 is outside the pump, which would swallow the test's way out.
+  bool terminateAtRefresh = false;
+
+ private:
+  void ServeTermination(std::function<void()> unload) override {
+    trace_.push_back(unload ? "termination served" : "termination not served");
+    termination = std::move(unload);
+  }
+  [[noreturn]] void EndProcess() override {
+    trace_.push_back("process ends");
+    throw Ended{};
+  }
+
+  RecordingDesktop desktop_;
+  Trace& trace_;
+  SaverParts parts_;
+};
+
+// The termination request is served before the window shows; a stop by input
+// runs the whole stop steps and ends the process once, after the statistics.
+TEST(SaverWindowBase, ServesTerminationFirstAndEndsOnceAfterTheStopSteps) {
+  Trace trace;
+  RecordingWindow window(trace);
+  window.front.pump->onDispatch = [&](int dispatch) {
+    if (dispatch == kStopAtDispatch) window.Parts().session->Form_Click();
+  };
+  EXPECT_THROW(window.Run(), RecordingWindow::Ended);
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[0], "termination served");
+  EXPECT_EQ(trace[1], "show");
+  const Trace tail{"refresh", "hide", "setting inactive", "pointer shown", "process ends"};
+  ASSERT_GE(trace.size(), tail.size());
+  EXPECT_EQ(Trace(trace.end() - static_cast<std::ptrdiff_t>(tail.size()), trace.end()), tail);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "process ends"), 1);
+}
+
+// What a termination request runs is the unload handler: the desktop is
+// restored and the process ends, with no clear or hide, as when the window
+// system closes the window.
+TEST(SaverWindowBase, ATerminationRequestRunsTheUnloadHandler) {
+  Trace trace;
+  RecordingWindow window(trace);
+  window.terminateAtRefresh = true;
+  // Should nothing have been served, a click ends the run instead of the match
+  // playing on.
+  window.front.pump->onDispatch = [&](int dispatch) {
+    if (dispatch == kStopAtDispatch) window.Parts().session->Form_Click();
+  };
+  EXPECT_THROW(window.Run(), RecordingWindow::Ended);
+  EXPECT_EQ(trace, (Trace{"termination served", "show", "setting active", "pointer hidden", "refresh",
+                          "setting inactive", "pointer shown", "process ends"}));
 }
 
 }  // namespace

@@ -201,14 +201,20 @@ while read -r switch; do
   # to: the run's patience is the limit, which still catches a program that
   # ignores the close.
   close_window "$dialog"
-  # Twice in some sixty runs on a loaded machine the program did not end here;
-  # a close sent straight to the window tells whether Mutter passed it on.
+  # About once in thirty runs on a loaded machine Mutter's close does not end
+  # the program within the patience, though WM_DELETE_WINDOW sent straight to
+  # its window then ends it at once: Mutter dropped the request. A pager's user
+  # clicks again, and so does the test; only a second request dropped counts.
   if ! wait_until "$patience_s" ended "$saver_pid"; then
-    (as_user /usr/bin/python3 "$home/close_x11_window.py" delete "$dialog")
-    if wait_until "$patience_s" ended "$saver_pid"; then
-      fail "closing the window of '$switch' through Mutter did not end the program; WM_DELETE_WINDOW sent to it did"
-    else
-      fail "closing the window of '$switch' did not end the program, nor did WM_DELETE_WINDOW sent to it"
+    echo "closing the window of '$switch': Mutter dropped the first request; asked again"
+    close_window "$dialog"
+    if ! wait_until "$patience_s" ended "$saver_pid"; then
+      (as_user /usr/bin/python3 "$home/close_x11_window.py" delete "$dialog")
+      if wait_until "$patience_s" ended "$saver_pid"; then
+        fail "closing the window of '$switch' through Mutter did not end the program; WM_DELETE_WINDOW sent to it did"
+      else
+        fail "closing the window of '$switch' did not end the program, nor did WM_DELETE_WINDOW sent to it"
+      fi
     fi
   fi
   expect_end "closing the window of '$switch'" "$(now_ms)"

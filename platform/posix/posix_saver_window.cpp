@@ -1,0 +1,23 @@
+#include "platform/posix/posix_saver_window.h"
+
+#include <utility>
+
+#include "platform/posix/end_program.h"
+#include "platform/posix/termination_signals.h"
+
+PosixSaverWindow::~PosixSaverWindow() {
+  // Nothing is left to serve a signal with; from here on one ends the program.
+  ServeTermination({});
+}
+
+void PosixSaverWindow::ServeTermination(std::function<void()> unload) {
+  TerminationSignals* signals = TerminationSignals::Current();
+  if (signals == nullptr) return;
+  if (unload) {
+    signals->Serve([unload = std::move(unload)](int /*signalNumber*/) { unload(); });
+  } else {
+    signals->Serve({});
+  }
+}
+
+void PosixSaverWindow::EndProcess() { ::EndProgram(); }
