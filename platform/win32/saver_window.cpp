@@ -222,6 +222,12 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // whichever of its windows, one on every monitor, it is over.
       if (primary) parts_.stats.HoldsInput();
       break;
+    case WM_ACTIVATEAPP:
+      FollowActivation(wParam != FALSE);
+      break;
+    case WM_ENDSESSION:
+      if (wParam != FALSE) StopBeforeSessionEnds();
+      return 0;
     case WM_CLOSE: {
       std::int16_t cancel = 0;
       parts_.session->Form_Unload(cancel);
@@ -236,6 +242,30 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void SaverWindow::FollowActivation(bool active) {
+  // Windows tells the thread whose window was active that another program's
+  // window is active now (a move between the saver's own windows is no such
+  // news). Keys go there from now on, so the saver stops as on a key.
+  if (active) {
+    wasActive_ = true;
+  } else if (wasActive_) {
+    parts_.stopFlag.Raise();
+  }
+}
+
+void SaverWindow::StopBeforeSessionEnds() {
+  if (parts_.session->Unloaded()) return;
+  // Windows may end the process as soon as this message has been handled, so
+  // raising the stop flag for the cycle to act on later would be too late:
+  // the session's stop steps run here, and Form_Unload ends the program.
+  parts_.stopFlag.Raise();
+  parts_.tracked.ClearSurface();
+  RefreshWindow();
+  HideWindow();
+  std::int16_t cancel = 0;
+  parts_.session->Form_Unload(cancel);
 }
 
 bool SaverWindow::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
