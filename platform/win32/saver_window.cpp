@@ -247,7 +247,8 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 void SaverWindow::FollowActivation(bool active) {
   // Windows tells the thread whose window was active that another program's
   // window is active now (a move between the saver's own windows is no such
-  // news). Keys go there from now on, so the saver stops as on a key.
+  // news). Keys go there from now on, so the saver stops as on a key. While
+  // its windows are still coming up they have lost nothing.
   if (active) {
     wasActive_ = true;
   } else if (wasActive_) {
