@@ -41,8 +41,13 @@ void SaverSession::Form_Load() {
   cycle_->RunMatchCycle();
   // A close by the window system or a signal ends the program from inside the
   // pump; only where ending returns (tests) does the cycle come back here.
-  if (unloaded_) return;
+  StopNow();
+}
 
+void SaverSession::StopNow() {
+  if (unloaded_) return;
+  // The cycle, when this runs inside its pump, stops at its next test.
+  stopFlag_.Raise();
   // The black has to reach the screen before the window leaves it.
   surface_.ClearSurface();
   desktop_.RefreshWindow();

@@ -33,6 +33,11 @@ class SaverSession {
   void Form_MouseMove(std::int16_t Button, std::int16_t Shift, float x, float y);
   void Form_Unload(std::int16_t& Cancel);
 
+  // The stop steps at once, from inside a handler: for a system that may end
+  // the process as soon as the handler returns (a session that ends), where a
+  // raised stop flag would be acted on too late. Does nothing once unloaded.
+  void StopNow();
+
   bool Unloaded() const { return unloaded_; }
 
  private:

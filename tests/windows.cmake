@@ -29,16 +29,20 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
       ${CMAKE_CURRENT_LIST_DIR}/windows/run_under_wine.sh ${VELMORAQ_WINE_TEST_STATE})
 endif()
 
-# Programs that ask Windows what the end-to-end test cannot see from X.
-add_executable(velmoraq-wine-probe ${CMAKE_CURRENT_LIST_DIR}/windows/wine_probe.cpp)
-target_compile_definitions(velmoraq-wine-probe PRIVATE UNICODE _UNICODE)
-target_link_options(velmoraq-wine-probe PRIVATE -municode)
-velmoraq_warnings(velmoraq-wine-probe)
+# Programs that ask Windows what the end-to-end test cannot see from X, and
+# that end the saver as other programs and the desktop do.
+foreach(helper IN ITEMS probe rival)
+  add_executable(velmoraq-wine-${helper} ${CMAKE_CURRENT_LIST_DIR}/windows/wine_${helper}.cpp)
+  target_compile_definitions(velmoraq-wine-${helper} PRIVATE UNICODE _UNICODE)
+  target_link_options(velmoraq-wine-${helper} PRIVATE -municode)
+  velmoraq_warnings(velmoraq-wine-${helper})
+endforeach()
 
 # The real velmoraq.scr under Wine on a private X server, in a prefix of its own.
 if(TARGET velmoraq AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
   add_test(NAME windows_wine_end_to_end
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows/wine_end_to_end.sh
-                   $<TARGET_FILE:velmoraq> $<TARGET_FILE:velmoraq-wine-probe>)
+                   $<TARGET_FILE:velmoraq> $<TARGET_FILE:velmoraq-wine-probe>
+                   $<TARGET_FILE:velmoraq-wine-rival>)
   set_tests_properties(windows_wine_end_to_end PROPERTIES TIMEOUT 180)
 endif()

@@ -221,6 +221,14 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       // whichever of its windows, one on every monitor, it is over.
       if (primary) parts_.stats.HoldsInput();
       break;
+    case WM_ACTIVATEAPP:
+      FollowActivation(wParam != FALSE);
+      break;
+    case WM_ENDSESSION:
+      // Windows may end the process as soon as this message has been handled,
+      // so a stop flag for the cycle to act on later would come too late.
+      if (wParam != FALSE) parts_.session->StopNow();
+      return 0;
     case WM_CLOSE:
       Unload();
       return 0;
@@ -233,6 +241,18 @@ LRESULT SaverWindow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void SaverWindow::FollowActivation(bool active) {
+  // Windows tells the thread whose window was active that another program's
+  // window is active now (a move between the saver's own windows is no such
+  // news). Keys go there from now on, so the saver stops as on a key. While
+  // its windows are still coming up they have lost nothing.
+  if (active) {
+    wasActive_ = true;
+  } else if (wasActive_) {
+    parts_.stopFlag.Raise();
+  }
 }
 
 bool SaverWindow::HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

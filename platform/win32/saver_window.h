@@ -18,7 +18,9 @@
 // primary monitor, where the match plays, and a black cover over every other
 // monitor. Key presses, clicks and mouse movements on any of them go to the
 // session's handlers; monitors added, removed or resized are followed, covers
-// at once, the picture from the next game on. No task-bar entry.
+// at once, the picture from the next game on. No task-bar entry. Another
+// program's window becoming active and the end of the user's session end the
+// saver like a key.
 class SaverWindow final : public SaverWindowBase {
  public:
   explicit SaverWindow(Pacing pacing = {});
@@ -40,6 +42,7 @@ class SaverWindow final : public SaverWindowBase {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool HandleInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void FollowActivation(bool active);
   HWND MakeWindow(const RECT& area, HWND owner);
   void FollowMonitors();
   void InvalidateChanged();
@@ -49,6 +52,9 @@ class SaverWindow final : public SaverWindowBase {
   SaverParts parts_;
   HWND primary_ = nullptr;
   std::vector<HWND> covers_;
+  // Set once the saver's windows have been the active ones: only then is a
+  // loss of activation another program's doing.
+  bool wasActive_ = false;
   // The screen-saver setting as the user had it before the saver ran.
   std::optional<BOOL> activeBefore_;
 };

@@ -76,6 +76,9 @@ TEST(SaverSession, StopTriggersRunTheStopAndShutdownStepsOnceInOrder) {
          s.Form_MouseMove(0, 0, 3.0f, 3.0f);
          s.Form_MouseMove(0, 0, 9.0f, 3.0f);
        }},
+      // The steps run inside the handler; the cycle's own stop then finds
+      // them done.
+      {"the stop steps at once, as a session ends", [](SaverSession& s) { s.StopNow(); }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -2,22 +2,26 @@
 # Runs velmoraq.scr under Wine on a private X server, in a throw-away prefix:
 # "/s" shows the board with its glyphs at a random place and moves on, hides the
 # pointer, and a key, a click and a motion each end it within a second with the
-# pointer shown and the desktop's screen-saver setting as it was; "/p" and a
+# pointer shown and the desktop's screen-saver setting as it was, and so do
+# another program taking the foreground, a WM_ACTIVATEAPP(FALSE) and the
+# session's end, sent by velmoraq-wine-rival; "/p" and a
 # second instance end at once; "/c", "/C:1234" and no argument show the settings
 # dialog, which OK, Cancel and the close button each end; "/a" shows the note
 # about passwords. Windows' own view (the setting, the pointer, the texts and
 # places of the controls) comes from velmoraq-wine-probe.
 # Usage: wine_end_to_end.sh path/to/velmoraq.scr path/to/velmoraq-wine-probe.exe
+#        path/to/velmoraq-wine-rival.exe
 set -euo pipefail
 # The titles and texts under test are Japanese, in UTF-8 wherever they are read.
 export LC_ALL=C.UTF-8
 
-if [ $# -ne 2 ] || [ ! -f "$1" ] || [ ! -f "$2" ]; then
-  echo "usage: $(basename "$0") path/to/velmoraq.scr path/to/velmoraq-wine-probe.exe" >&2
+if [ $# -ne 3 ] || [ ! -f "$1" ] || [ ! -f "$2" ] || [ ! -f "$3" ]; then
+  echo "usage: $(basename "$0") path/to/velmoraq.scr path/to/velmoraq-wine-probe.exe path/to/velmoraq-wine-rival.exe" >&2
   exit 2
 fi
 scr=$(realpath "$1")
 probe_exe=$(realpath "$2")
+rival_exe=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 # The run's work folder and clean-up, the private servers, the waits and the
 # limits.
@@ -202,6 +206,26 @@ xdotool mousemove 420 330
 expect_end "motion" "$start"
 expect_pointer shown "after the saver"
 expect_setting 1
+
+# Windows ends the saver itself when another program takes the foreground
+# (the keys would go there) and when the session ends (the process is killed
+# once the message has been handled): either way the stop steps must have run.
+# The setting starts inactive, so that a saver killed before it put the
+# setting back leaves it active.
+for way in take-foreground activate-app end-session; do
+  probe set-screensaver-active 0 || fail "the probe cannot set the screen-saver setting"
+  start_saver || fail "$way: the saver drew no frame"
+  start=$(now_ms)
+  if said=$(wine "$rival_exe" "$way" "$end_limit_ms"); then
+    echo "$way: $said"
+    expect_end "$way" "$start"
+  else
+    fail "$way: $said"
+    abandon_program
+  fi
+  expect_pointer shown "after the saver"
+  expect_setting 0
+done
 
 expect_end_at_once "/p 1234" /p 1234
 
