@@ -11,7 +11,8 @@
 #   tooltip), or raises the window beneath above it: the saver covers it again;
 # - it resizes the saver window to 10x10, or moves it: the window is put back;
 # - the second screen is covered too, and a click there, or the pointer going
-#   there, ends the saver without reaching the window beneath.
+#   there, ends the saver without reaching the window beneath;
+# - it unmaps or resizes the cover of another monitor: the cover comes back.
 # Usage: neighbours_end_to_end.sh path/to/velmoraq
 set -euo pipefail
 
@@ -157,5 +158,42 @@ start_saver || fail "second screen: the saver did not start"
 from=$(lines)
 end_with "pointer to the second screen" "$from" mousemove --screen 1 400 300
 xdotool mousemove --screen 0 512 384
+
+# A monitor's cover: the same for it. Xvfb takes RandR monitors drawn on its
+# one output: the primary on the left half, where the match plays, and one on
+# the right half. The output's own monitor, the whole screen, gets a cover as
+# well, which lies under the others and hides nothing of them: the cover of
+# the right half is checked by its own state.
+xrandr --setmonitor '*left' 512/135x768/203+0+0 none
+xrandr --setmonitor right 512/135x768/203+512+0 none
+right_cover() {
+  local window
+  for window in $(xdotool search --class '^velmoraq$' 2>/dev/null); do
+    if xwininfo -id "$window" | grep -q 'Absolute upper-left X:  512'; then echo "$window"; fi
+  done
+}
+cover_state() {
+  xwininfo -id "$cover" | awk '/Map State:/ { m = $3 } /Absolute upper-left X/ { x = $4 }
+    /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 } END { print m, w "x" h "+" x "+" y }'
+}
+cover_back() { [ "$(cover_state)" = "IsViewable 512x768+512+0" ]; }
+while read -r what; do
+  start_saver || fail "$what: the saver did not start"
+  from=$(lines)
+  cover=$(right_cover)
+  if [ -z "$cover" ]; then
+    fail "$what: no cover over the right half"
+  else
+    case $what in
+      cover-unmapped) xdotool windowunmap "$cover" ;;
+      cover-resized) xdotool windowsize "$cover" 10 10 ;;
+    esac
+    wait_until "$patience_s" cover_back || fail "$what: the cover stays $(cover_state)"
+  fi
+  end_with "$what" "$from" key h
+done <<'CASES'
+cover-unmapped
+cover-resized
+CASES
 
 finish_run "neighbours end-to-end"
