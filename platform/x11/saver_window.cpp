@@ -54,6 +54,13 @@ std::int16_t ButtonState(std::uint16_t state) {
 // Buttons 4 to 7 are the wheel's turns, which no desktop takes for a click.
 bool IsWheel(xcb_button_t button) { return button >= 4 && button <= 7; }
 
+// Whether the window lies where it is kept, as the server made it: at least
+// one pixel each way, and no border.
+bool LiesOver(const xcb_configure_notify_event_t& configure, const PixelRect& area) {
+  return configure.x == area.left && configure.y == area.top && configure.width == std::max(area.Width(), 1) &&
+         configure.height == std::max(area.Height(), 1) && configure.border_width == 0;
+}
+
 }  // namespace
 
 SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing)
@@ -76,6 +83,7 @@ SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing 
           pacing) {
   events_.AfterEachDispatch([this] {
     if (monitorsChanged_) FollowMonitors();
+    if (stackChanged_) FollowStacking();
   });
 }
 
@@ -109,6 +117,10 @@ void SaverWindow::ShowWindow() {
   deviceMotion_.Watch();
   xcb_map_window(c, window_);
   FollowMonitors();
+  if (!throughWayland_) {
+    HearRestacking(x_, x_.Root());
+    screens_.Show(kInputEvents, PointerCursor());
+  }
   parts_.stats.WindowShown();
   // The window is viewable once the server has carried out the map above, and
   // only a viewable window can take the grabs.
@@ -133,7 +145,9 @@ void SaverWindow::RefreshWindow() {
 }
 
 void SaverWindow::HideWindow() {
+  hidden_ = true;
   xcb_connection_t* c = x_.Get();
+  screens_.Hide();
   for (const Cover& cover : covers_) xcb_unmap_window(c, cover.window);
   xcb_unmap_window(c, window_);
   xcb_flush(c);
@@ -145,6 +159,7 @@ void SaverWindow::SetPointerVisible(bool visible) {
   const std::uint32_t cursor = PointerCursor();
   xcb_change_window_attributes(c, window_, XCB_CW_CURSOR, &cursor);
   for (const Cover& cover : covers_) xcb_change_window_attributes(c, cover.window, XCB_CW_CURSOR, &cursor);
+  screens_.SetCursor(cursor);
   // While the pointer is grabbed, the grab's cursor shows wherever it is.
   if (pointerGrabbed_) xcb_change_active_pointer_grab(c, cursor, XCB_CURRENT_TIME, kGrabbedPointerEvents);
   xcb_flush(c);
@@ -194,6 +209,23 @@ void SaverWindow::FollowMonitors() {
 }
 
 void SaverWindow::GrabInput() {
+  RequestGrabs();
+  if (!keyboardGrabbed_ && X11Events::Clock::now() >= keyboardDeadline_) {
+    EndWithMessage("another program holds the keyboard: the saver cannot take it, so it does not cover the screen", 1);
+  }
+  if (throughWayland_ && !focused_) AwaitFocus();
+  if (throughWayland_) {
+    NoteRouting();
+  } else if (keyboardGrabbed_ && pointerGrabbed_) {
+    parts_.stats.HoldsInput();
+  }
+  // Without the pointer the saver still ends on a key: it goes on trying.
+  if (!keyboardGrabbed_ || !pointerGrabbed_ || (throughWayland_ && !focused_)) {
+    events_.SetTimer(X11Events::Clock::now() + kGrabRetry, [this] { GrabInput(); });
+  }
+}
+
+void SaverWindow::RequestGrabs() {
   xcb_connection_t* c = x_.Get();
   // Not owner events: every key and pointer event goes to the saver window,
   // whichever of our windows the pointer is over.
@@ -221,19 +253,42 @@ void SaverWindow::GrabInput() {
     if (!reply) x_.EndIfBroken();
     pointerGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
-  if (!keyboardGrabbed_ && X11Events::Clock::now() >= keyboardDeadline_) {
-    EndWithMessage("another program holds the keyboard: the saver cannot take it, so it does not cover the screen", 1);
+}
+
+std::vector<KeptWindow> SaverWindow::KeptWindows() const {
+  // In the order they are raised: the saver window last, above its covers.
+  std::vector<KeptWindow> kept;
+  for (const Cover& cover : covers_) kept.push_back({cover.window, x_.Root(), cover.area});
+  kept.insert(kept.end(), screens_.List().begin(), screens_.List().end());
+  // Through Xwayland the saver window is the window manager's to place.
+  if (!throughWayland_ && window_ != XCB_WINDOW_NONE) kept.push_back({window_, x_.Root(), plan_.primary});
+  return kept;
+}
+
+void SaverWindow::Restore(xcb_window_t window) {
+  xcb_connection_t* c = x_.Get();
+  xcb_map_window(c, window);
+  stackChanged_ = true;
+  if (window != window_) {
+    xcb_flush(c);
+    return;
   }
-  if (throughWayland_ && !focused_) AwaitFocus();
-  if (throughWayland_) {
-    NoteRouting();
-  } else if (keyboardGrabbed_ && pointerGrabbed_) {
-    parts_.stats.HoldsInput();
-  }
-  // Without the pointer the saver still ends on a key: it goes on trying.
-  if (!keyboardGrabbed_ || !pointerGrabbed_ || (throughWayland_ && !focused_)) {
-    events_.SetTimer(X11Events::Clock::now() + kGrabRetry, [this] { GrabInput(); });
-  }
+  // The server dropped both grabs with the window, and from then on keys and
+  // clicks go to the window beneath: they are taken back at once, or the
+  // saver ends. Retrying, as at the start, would leave the screen covered
+  // while the input goes elsewhere.
+  keyboardGrabbed_ = false;
+  pointerGrabbed_ = false;
+  RequestGrabs();
+  if (!keyboardGrabbed_ || !pointerGrabbed_) Unload();
+}
+
+void SaverWindow::FollowStacking() {
+  stackChanged_ = false;
+  if (throughWayland_ || hidden_) return;
+  const std::vector<KeptWindow> kept = KeptWindows();
+  KeepOnTop(x_, x_.Root(), kept);
+  for (const KeptWindow& screen : screens_.List()) KeepOnTop(x_, screen.root, kept);
 }
 
 void SaverWindow::AwaitFocus() {
@@ -361,12 +416,44 @@ void SaverWindow::Handle(const xcb_generic_event_t& event) {
       }
       return;
     }
+    case XCB_UNMAP_NOTIFY: {
+      // The window's own report; the copy that a root's watch brings is left
+      // to the stacking.
+      const auto& unmap = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+      if (hidden_ || unmap.event != unmap.window) return;
+      const std::vector<KeptWindow> kept = KeptWindows();
+      if (std::any_of(kept.begin(), kept.end(), [&](const KeptWindow& k) { return k.window == unmap.window; })) {
+        Restore(unmap.window);
+      }
+      return;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+      // Only a root's watch reports the configuring of another client's window:
+      // the stacking may have changed there.
+      const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+      if (configure.event != configure.window) {
+        stackChanged_ = true;
+        return;
+      }
+      // Our own placing agrees with the list; another client's does not.
+      for (const KeptWindow& kept : KeptWindows()) {
+        if (kept.window == configure.window && !LiesOver(configure, kept.area)) PutBack(x_, kept);
+      }
+      return;
+    }
+    case XCB_MAP_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+      // A window mapped comes on top of its siblings.
+      stackChanged_ = true;
+      return;
     case XCB_DESTROY_NOTIFY: {
       // Another client destroyed one of our windows (a cover the saver drops
       // itself is no longer listed): the window system closing the window.
       const xcb_window_t gone = reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window;
+      const std::vector<KeptWindow>& screens = screens_.List();
       if (gone == window_ ||
-          std::any_of(covers_.begin(), covers_.end(), [gone](const Cover& c) { return c.window == gone; })) {
+          std::any_of(covers_.begin(), covers_.end(), [gone](const Cover& c) { return c.window == gone; }) ||
+          std::any_of(screens.begin(), screens.end(), [gone](const KeptWindow& k) { return k.window == gone; })) {
         Unload();
       }
       return;

@@ -9,6 +9,7 @@
 
 #include "display/glyph_source.h"
 #include "platform/x11/device_motion.h"
+#include "platform/x11/kept_windows.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/x11_events.h"
 #include "platform/posix/posix_saver_window.h"
@@ -31,6 +32,14 @@ class X11Picture;
 // window the keyboard focus; a focus that leaves it later ends the saver. There
 // the saver holds the input only once the compositor hands it the pointer, and
 // shows the board from then on, its pointer hidden.
+//
+// On a plain X server the windows defend their place (see kept_windows.h):
+// one that another client unmaps is mapped again, and the saver window takes
+// both grabs back at once, since the server dropped them with it, or the saver
+// ends; one moved or resized is put back; a window raised above them is
+// covered again. Every other screen of the display gets a black cover too.
+// Through Xwayland the compositor's window manager places the saver window,
+// and only the override-redirect covers are put back and mapped again.
 class SaverWindow final : public PosixSaverWindow {
  public:
   SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing pacing = {});
@@ -53,6 +62,10 @@ class SaverWindow final : public PosixSaverWindow {
   void Handle(const xcb_generic_event_t& event);
   void FollowMonitors();
   void GrabInput();
+  void RequestGrabs();
+  std::vector<KeptWindow> KeptWindows() const;
+  void Restore(xcb_window_t window);
+  void FollowStacking();
   void AwaitFocus();
   void ShowChanged();
   void ShowArea(const PixelRect& deviceArea);
@@ -84,11 +97,16 @@ class SaverWindow final : public PosixSaverWindow {
   xcb_window_t window_ = XCB_WINDOW_NONE;
   std::unique_ptr<X11Picture> picture_;
   std::vector<Cover> covers_;
+  ScreenCovers screens_{x_};
   xcb_cursor_t invisible_ = XCB_CURSOR_NONE;
   bool pointerVisible_ = true;
   bool keyboardGrabbed_ = false;
   bool pointerGrabbed_ = false;
   bool monitorsChanged_ = false;
+  // Another client changed the stacking on a screen of ours.
+  bool stackChanged_ = false;
+  // The saver unmapped its windows itself, on its way out.
+  bool hidden_ = false;
   bool focused_ = false;
   bool pointerSinceFocus_ = false;
   // The time of the latest device move: a pointer report of that time is a

@@ -52,14 +52,14 @@ void SetOwner(const X11Connection& x, xcb_window_t window) {
 }
 
 // values: in the order of the bits of mask, as the server takes them.
-xcb_window_t MakeWindow(const X11Connection& x, const PixelRect& area, std::uint32_t mask,
+xcb_window_t MakeWindow(const X11Connection& x, const xcb_screen_t& screen, const PixelRect& area, std::uint32_t mask,
                         const std::uint32_t* values) {
   xcb_connection_t* c = x.Get();
   const xcb_window_t window = xcb_generate_id(c);
-  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x.Root(), static_cast<std::int16_t>(area.left),
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen.root, static_cast<std::int16_t>(area.left),
                     static_cast<std::int16_t>(area.top), static_cast<std::uint16_t>(std::max(area.Width(), 1)),
                     static_cast<std::uint16_t>(std::max(area.Height(), 1)), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                    x.Screen().root_visual, mask, values);
+                    screen.root_visual, mask, values);
   constexpr char kClass[] = "velmoraq\0Velmoraq";
   xcb_icccm_set_wm_class(c, window, sizeof kClass, kClass);
   SetOwner(x, window);
@@ -70,12 +70,18 @@ xcb_window_t MakeWindow(const X11Connection& x, const PixelRect& area, std::uint
 
 xcb_window_t MakeSaverWindow(const X11Connection& connection, const PixelRect& area, bool managed,
                              std::uint32_t inputEvents, xcb_cursor_t cursor, std::string_view title) {
-  const std::uint32_t values[] = {connection.Screen().black_pixel, managed ? 0u : 1u,
+  return MakeSaverWindow(connection, connection.Screen(), area, managed, inputEvents, cursor, title);
+}
+
+xcb_window_t MakeSaverWindow(const X11Connection& connection, const xcb_screen_t& screen, const PixelRect& area,
+                             bool managed, std::uint32_t inputEvents, xcb_cursor_t cursor, std::string_view title) {
+  const std::uint32_t values[] = {screen.black_pixel, managed ? 0u : 1u,
                                   inputEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
                                       (managed ? std::uint32_t{XCB_EVENT_MASK_FOCUS_CHANGE} : 0u),
                                   cursor};
-  const xcb_window_t window = MakeWindow(
-      connection, area, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
+  const xcb_window_t window =
+      MakeWindow(connection, screen, area,
+                 XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
   if (managed) {
     SetAtom(connection, window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
     // Focused by the window manager setting the input focus, not by asking it.
@@ -96,7 +102,7 @@ xcb_window_t MakeDialogWindow(const X11Connection& connection, int width, int he
   const std::uint32_t values[] = {connection.Screen().white_pixel, events};
   // Where the window manager puts a new window: no position is asked for.
   const xcb_window_t window =
-      MakeWindow(connection, {0, 0, width, height}, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+      MakeWindow(connection, connection.Screen(), {0, 0, width, height}, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
 
   // The title, in UTF-8 for every window manager of this century, and in
   // WM_NAME for the older ones; there as Latin-1 text when it is ASCII.

@@ -26,6 +26,10 @@ class X11Connection;
 // events tell when another client destroys it.
 xcb_window_t MakeSaverWindow(const X11Connection& connection, const PixelRect& area, bool managed,
                              std::uint32_t inputEvents, xcb_cursor_t cursor, std::string_view title = {});
+// The same on another screen of the display than the connection's: a window
+// lives on the screen of its parent root, with that screen's visual and black.
+xcb_window_t MakeSaverWindow(const X11Connection& connection, const xcb_screen_t& screen, const PixelRect& area,
+                             bool managed, std::uint32_t inputEvents, xcb_cursor_t cursor, std::string_view title = {});
 
 // A window of `width` by `height` pixels, white until drawn, where the window
 // manager puts a new window, framed as a dialog: its title, that fixed size,
@@ -35,6 +39,7 @@ xcb_window_t MakeDialogWindow(const X11Connection& connection, int width, int he
                               bool modal, std::uint32_t events, xcb_atom_t protocols, xcb_atom_t deleteWindow);
 
 // A cursor whose one pixel is transparent. Given to every window and to the
-// pointer grab, it hides the pointer wherever it is; the user's own cursor is
+// pointer grab, it hides the pointer wherever it is, on every screen (the
+// server makes a cursor for all of them); the user's own cursor is
 // left as it was, so nothing needs restoring if the saver is killed.
 xcb_cursor_t MakeInvisibleCursor(const X11Connection& connection);

@@ -11,7 +11,8 @@
 // calls there: this one (connecting, atoms, which server it is),
 // x11_replies (every wait for an answer), x11_events (events and the one
 // wait for them), window_making (making the program's windows), x11_picture
-// (drawing), monitors (RandR) and screen_density (resources). Beyond those,
+// (drawing), monitors (RandR), screen_density (resources) and kept_windows
+// (the saver's windows held in place, the other screens' covers). Beyond those,
 // only a window's own file asks the server about its window: saver_window
 // (mapping, placing and stacking, grabs, the pointer's cursor, focus),
 // dialog_window (mapping, focus, its keys) and x11_host_window (which events
