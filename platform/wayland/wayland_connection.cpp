@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/descriptor_shortage.h"
 #include "platform/posix/end_program.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/wait_for_input.h"
@@ -146,7 +147,11 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
   const int failure = errno;
   connectionLog = nullptr;
   if (display == nullptr) {
-    error = logged.empty() ? std::strerror(failure) : logged;
+    if (IsDescriptorShortage(failure)) {
+      error = DescriptorShortage(failure);
+    } else {
+      error = logged.empty() ? std::strerror(failure) : logged;
+    }
     return nullptr;
   }
   std::unique_ptr<WaylandConnection> connection(new WaylandConnection);
@@ -337,6 +342,9 @@ bool WaylandConnection::ReadOnce(std::optional<std::chrono::nanoseconds> most) {
 void WaylandConnection::EndIfBroken() const {
   const int error = wl_display_get_error(display_);
   if (error == 0) return;
+  // A descriptor the compositor sent (a keymap, a buffer's memory) that could
+  // not be received for want of a number breaks the connection too.
+  if (IsDescriptorShortage(error)) EndWithMessage(DescriptorShortage(error), 1);
   if (error == EPROTO) {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
