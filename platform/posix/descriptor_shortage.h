@@ -16,3 +16,8 @@ std::string DescribeDescriptorShortage(int error, std::optional<std::uint64_t> s
 
 // The same, with this process's own limit.
 std::string DescriptorShortage(int error);
+
+// Ends the process with that line and status 1 when not one more descriptor
+// can be had; does nothing otherwise. For a start-up step that would go on
+// without the descriptor it needs, only to fail later for the same reason.
+void EndIfNoDescriptorLeft();

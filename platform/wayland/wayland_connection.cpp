@@ -39,12 +39,16 @@ constexpr std::chrono::seconds kFirstAnswerLimit{10};
 // What libwayland logged while the connection was being made; null at other
 // times.
 std::string* connectionLog = nullptr;
+// The last thing libwayland logged once connected.
+std::string lastLog;
 
 // libwayland writes lines of its own to stderr ("error: XDG_RUNTIME_DIR is
 // invalid or not set in the environment."), beside the program's. Its messages
 // go into the program's line instead: while connecting, into the reason the
-// connection failed; later, as a line with the program's name. They may quote
-// WAYLAND_DISPLAY, whatever it holds, so they are cut and made harmless.
+// connection failed; later, into the line that says the connection broke,
+// which is what its messages come before ("error marshalling arguments...",
+// then a broken connection). They may quote WAYLAND_DISPLAY, whatever it
+// holds, so they are cut and made harmless.
 __attribute__((format(printf, 1, 0))) void LogFromLibwayland(const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
@@ -53,11 +57,7 @@ __attribute__((format(printf, 1, 0))) void LogFromLibwayland(const char* format,
   while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.remove_suffix(1);
   constexpr std::size_t kLongestShown = 160;
   std::string shown = ShownText(message, kLongestShown);
-  if (connectionLog != nullptr) {
-    *connectionLog = std::move(shown);
-    return;
-  }
-  std::fprintf(stderr, "velmoraq: libwayland: %s\n", shown.c_str());
+  *(connectionLog != nullptr ? connectionLog : &lastLog) = std::move(shown);
 }
 
 template <typename T>
@@ -356,4 +356,7 @@ void WaylandConnection::EndIfBroken() const {
   EndOnLostWaylandConnection();
 }
 
-void EndOnLostWaylandConnection() { EndWithMessage("the connection to the Wayland compositor broke", 1); }
+void EndOnLostWaylandConnection() {
+  EndWithMessage("the connection to the Wayland compositor broke" + (lastLog.empty() ? "" : " (libwayland: " + lastLog + ")"),
+                 1);
+}

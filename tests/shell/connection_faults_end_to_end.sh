@@ -6,7 +6,8 @@
 #   one byte, or answers garbage (a listener of the test's own on a private
 #   display number): /s, /c and --root give up; SIGTERM ends the wait at once;
 # - stderr a pipe whose reader has gone: the line is lost, the status is not
-#   (no death by SIGPIPE), with DISPLAY unset, no server, a bad window id;
+#   (no death by SIGPIPE), with DISPLAY unset, no server, a bad window id, and
+#   on Wayland at the first statistics line;
 # - too few descriptors (ulimit -n): the line says so, on X and on Wayland (on
 #   a private headless sway; left out where there is none);
 # - an X server at its client limit: its reason in our line, none of libxcb's;
@@ -147,18 +148,21 @@ os.execvp(sys.argv[1], sys.argv[1:])' "$@"
 }
 # A display number nobody listens on: the listener's, now gone.
 nobody=$listener_display
+# Each row: what, the environment changes (env's arguments), the program's
+# arguments, the status its line comes with.
 broken_cases=(
-  "DISPLAY unset|-u DISPLAY -u WAYLAND_DISPLAY|/s"
-  "no server on the display|-u WAYLAND_DISPLAY DISPLAY=$nobody|/s"
-  "a window id that names no window|-u WAYLAND_DISPLAY|-window-id 0x1"
+  "DISPLAY unset|-u DISPLAY -u WAYLAND_DISPLAY|/s|1"
+  "no server on the display|-u WAYLAND_DISPLAY DISPLAY=$nobody|/s|1"
+  "a window id that is none|-u WAYLAND_DISPLAY|-window-id nonsense|2"
+  "a window id that names no window|-u WAYLAND_DISPLAY|-window-id 0x1|1"
 )
 for row in "${broken_cases[@]}"; do
-  IFS='|' read -r what changes args <<<"$row"
+  IFS='|' read -r what changes args expected <<<"$row"
   status=0
   # shellcheck disable=SC2086  # the changes and arguments are words
   broken_stderr env $changes "$saver" $args >/dev/null || status=$?
   echo "$what, stderr broken: status $status"
-  [ "$status" -eq 1 ] || fail "$what, stderr broken: status $status (141 is death by SIGPIPE)"
+  [ "$status" -eq "$expected" ] || fail "$what, stderr broken: status $status, not $expected (141 is death by SIGPIPE)"
 done
 
 # Too few descriptors: each limit below what the program needs to start.
