@@ -216,4 +216,49 @@ fi
 kill "$filler_pid" 2>/dev/null || true
 wait "$filler_pid" 2>/dev/null || true
 
+# Wayland: too few descriptors for the connection (6), for a picture's memory
+# (7) and for libwayland's copy of it as it sends it (8); stderr broken when
+# the first statistics line comes.
+if ! command -v sway >/dev/null; then
+  [ -z "${CI:-}" ] || fail "no sway here (the sway package)"
+  echo "SKIP: the Wayland cases need sway"
+elif ! start_private_sway "output HEADLESS-1 resolution 1280x720"; then
+  fail "sway did not start"
+else
+  wayland_saver=$(sway_user_program "$saver")
+  limited_wayland_saver() { ulimit -n "$1" && as_sway_user "$wayland_saver" /s; }
+  for limit in 6 7 8; do
+    what="ulimit -n $limit on Wayland"
+    run_to_end "$what" limited_wayland_saver "$limit"
+    expect_one_line "$what" "too many open files (ulimit -n is $limit)"
+  done
+  # The saver cannot be heard with its stderr gone: strace shows its writes
+  # there, and how it ends.
+  what="Wayland saver with stderr broken"
+  strace_log="$XDG_RUNTIME_DIR/strace.log"
+  as_sway_user strace -f -qq -o "$strace_log" -e trace=write -e signal=SIGPIPE \
+    python3 -c '
+import os, signal, sys
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 2)
+os.execvp(sys.argv[1], sys.argv[1:])' env VELMORAQ_STATS=1 "$wayland_saver" /s &
+  saver_pid=$!
+  wrote_stats() { grep -q 'write(2, "velmoraq: first-frame' "$strace_log" 2>/dev/null || ended "$saver_pid"; }
+  wait_until "$patience_s" wrote_stats || fail "$what: no first statistics line"
+  if ended "$saver_pid"; then
+    status=0
+    wait "$saver_pid" || status=$?
+    saver_pid=""
+    fail "$what: it ended at its first statistics line, status $status (141 is death by SIGPIPE)"
+  else
+    # SIGTERM to the saver itself, strace's child: its pid begins the line
+    # strace wrote for the write, and strace ends with its status.
+    start=$(now_ms)
+    kill -TERM "$(grep -m 1 'write(2, "velmoraq: first-frame' "$strace_log" | cut -d ' ' -f 1)"
+    expect_end "$what, then SIGTERM" "$start"
+  fi
+fi
+
 finish_run "connection faults end-to-end"
