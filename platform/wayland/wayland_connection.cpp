@@ -357,6 +357,6 @@ void WaylandConnection::EndIfBroken() const {
 }
 
 void EndOnLostWaylandConnection() {
-  EndWithMessage("the connection to the Wayland compositor broke" + (lastLog.empty() ? "" : " (libwayland: " + lastLog + ")"),
-                 1);
+  EndWithMessage(
+      "the connection to the Wayland compositor broke" + (lastLog.empty() ? "" : " (libwayland: " + lastLog + ")"), 1);
 }

@@ -245,7 +245,7 @@ os.close(reader)
 os.dup2(writer, 2)
 os.execvp(sys.argv[1], sys.argv[1:])' env VELMORAQ_STATS=1 "$wayland_saver" /s &
   saver_pid=$!
-  wrote_stats() { grep -q 'write(2, "velmoraq: first-frame' "$strace_log" 2>/dev/null || ended "$saver_pid"; }
+  wrote_stats() { grep -q 'write(2, "velmoraq-stats: first-frame' "$strace_log" 2>/dev/null || ended "$saver_pid"; }
   wait_until "$patience_s" wrote_stats || fail "$what: no first statistics line"
   if ended "$saver_pid"; then
     status=0
@@ -256,7 +256,7 @@ os.execvp(sys.argv[1], sys.argv[1:])' env VELMORAQ_STATS=1 "$wayland_saver" /s &
     # SIGTERM to the saver itself, strace's child: its pid begins the line
     # strace wrote for the write, and strace ends with its status.
     start=$(now_ms)
-    kill -TERM "$(grep -m 1 'write(2, "velmoraq: first-frame' "$strace_log" | cut -d ' ' -f 1)"
+    kill -TERM "$(grep -m 1 'write(2, "velmoraq-stats: first-frame' "$strace_log" | cut -d ' ' -f 1)"
     expect_end "$what, then SIGTERM" "$start"
   fi
 fi
