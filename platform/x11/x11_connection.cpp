@@ -1,6 +1,7 @@
 #include "platform/x11/x11_connection.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,10 +58,15 @@ std::string WhyNoConnection(int error, int screenNumber) {
 // descriptor 2, without a line end, beside the program's own line. While it
 // connects, descriptor 2 is a pipe instead, and the reason goes into the
 // program's line. Nothing else writes meanwhile: the program only waits for the
-// connection. Without descriptors to spare nothing is taken.
+// connection. The capture takes three descriptors for a moment; under a tight
+// limit (ulimit -n) they are left to xcb, which needs one for the socket and one
+// to read the authorisation file, and nothing is taken.
 class StderrCapture {
  public:
   StderrCapture() {
+    constexpr rlim_t kTightLimit = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < kTightLimit) return;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
     saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
