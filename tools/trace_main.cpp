@@ -9,6 +9,7 @@
 // A side left without any move loses; its game ends with the end line alone.
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -91,6 +92,11 @@ void TraceGame(EngineState& state, RandomSource& rng, std::FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that has gone (velmoraq-trace ... | head) makes writes fail: the
+  // games stop there and the status is 1, rather than death by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   const std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr, "%s\n", kUsage);
@@ -98,6 +104,6 @@ int main(int argc, char** argv) {
   }
   SeededRandomSource rng(options->seed);
   EngineState state;
-  for (long long game = 0; game < options->games; ++game) TraceGame(state, rng, stdout);
+  for (long long game = 0; game < options->games && std::ferror(stdout) == 0; ++game) TraceGame(state, rng, stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 // velmoraq-idle [SECONDS]: runs the saver beside it each time the GNOME
 // session has been idle for SECONDS (300 by default).
 int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
   OpenClosedStandardStreams();
   SaverChild::EndTogetherOnSignals();
   const IdleArguments arguments =

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fonts/freetype_glyphs.h"
+#include "platform/posix/descriptor_shortage.h"
 #include "platform/posix/end_program.h"
 #include "platform/posix/environment.h"
 #include "platform/posix/instance_lock.h"
@@ -20,6 +21,9 @@ LinuxStart::LinuxStart(int argc, const char* const* argv)
 LinuxStart::~LinuxStart() = default;
 
 bool LinuxStart::AnotherInstanceRunning() {
+  // The check takes a socket, and would only warn without one; the display's
+  // connection would then fail for the same want. One line says so instead.
+  EndIfNoDescriptorLeft();
   // Claimed for the Wayland display even where the window then goes to X11:
   // the session is the compositor's, and its own saver is the one to keep.
   // Otherwise the display xcb will connect to, read from the same DISPLAY,

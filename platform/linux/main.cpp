@@ -13,6 +13,7 @@
 // The Linux program: hosted inside an X saver daemon's window, or on its own
 // on Wayland or X11 (see ChooseDisplay).
 int main(int argc, char** argv) {
+  IgnoreBrokenPipes();
   OpenClosedStandardStreams();
   // As early as can be, before anything can wait or change the screen: from
   // here on a termination signal is never blocked nor lost (see

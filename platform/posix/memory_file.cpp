@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/posix/descriptor_shortage.h"
+
 int MakeMemoryFile(const char* name, std::size_t bytes, std::string& error) {
   // A file-size limit counts files in memory too. Past it ftruncate raises
   // SIGXFSZ, whose default action ends the process without a word; ignored,
@@ -16,7 +18,9 @@ int MakeMemoryFile(const char* name, std::size_t bytes, std::string& error) {
   std::signal(SIGXFSZ, SIG_IGN);
   const int fd = memfd_create(name, MFD_CLOEXEC);
   if (fd < 0) {
-    error = std::string("no memory file for the picture: ") + std::strerror(errno);
+    const int failure = errno;
+    error = "no memory file for the picture: " +
+            (IsDescriptorShortage(failure) ? DescriptorShortage(failure) : std::string(std::strerror(failure)));
     return -1;
   }
   if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {

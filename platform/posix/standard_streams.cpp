@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/posix/end_program.h"
 
@@ -22,3 +23,5 @@ void OpenClosedStandardStreams() {
     }
   }
 }
+
+void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/posix/descriptor_shortage.h"
+#include "platform/posix/end_program.h"
+
 namespace {
 
 // Shared with the handlers, which may run between any two instructions.
@@ -45,6 +48,10 @@ extern "C" void RelaySignal(int signalNumber) {
   errno = savedErrno;
 }
 
+bool Ignored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
 sigset_t SignalSet(bool withAlarm) {
   sigset_t set;
   sigemptyset(&set);
@@ -63,7 +70,12 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
   // Made before anything can block the program, and never in place of 0-2:
   // main reopens those first.
   if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Without two descriptors the program cannot reach any display either:
+    // one line that says why, rather than this one and the display's.
+    if (IsDescriptorShortage(errno)) EndWithMessage(DescriptorShortage(errno), 1);
     std::fprintf(stderr, "velmoraq: no pipe for signals, they keep their earlier action: %s\n", std::strerror(errno));
+    struct sigaction launchers {};
+    if (sigaction(SIGTERM, nullptr, &launchers) == 0 && Ignored(launchers)) std::signal(SIGTERM, SIG_DFL);
     pipe_[0] = pipe_[1] = -1;
     sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
     return;
@@ -91,10 +103,12 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : onSi
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kTerminationSignals.size(); ++i) {
     const int s = kTerminationSignals[i];
-    // A signal the starting process chose to ignore (nohup, a shell's trap '')
-    // stays ignored: the saver must not end on a hangup it was started to outlive.
+    // SIGINT or SIGHUP that the starting process chose to ignore (nohup, a
+    // shell's background job, trap '') stays ignored: the saver must not end on
+    // a hangup it was started to outlive. SIGTERM is how a daemon or a session
+    // takes the screen back: it always ends the saver, whatever the launcher left.
     if (sigaction(s, nullptr, &previous_[i]) != 0) continue;
-    if ((previous_[i].sa_flags & SA_SIGINFO) == 0 && previous_[i].sa_handler == SIG_IGN) continue;
+    if (s != SIGTERM && Ignored(previous_[i])) continue;
     if (sigaction(s, &action, nullptr) == 0) installed_[i] = true;
   }
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);

@@ -17,9 +17,11 @@ inline constexpr std::array<int, 3> kTerminationSignals{SIGTERM, SIGINT, SIGHUP}
 //    where the call may do anything (run the stop steps, report, end). Should
 //    the program not get there within kServeLimitNs, stuck in a library's own
 //    wait, a watchdog (SIGALRM) ends the process with status 0 all the same.
-// A signal that was ignored when the object was made is left ignored. Only one
-// object may exist at a time; each signal's earlier action and blocking come
-// back when it is destroyed.
+// SIGINT or SIGHUP ignored when the object was made is left ignored (nohup);
+// SIGTERM ignored is served all the same, whatever the launcher meant: it is
+// how the screen is taken back. Only one object may exist at a time; each
+// signal's earlier action and blocking come back when it is destroyed. Without
+// descriptors for the pipe the process ends at once, with one line that says so.
 class TerminationSignals {
  public:
   // A fraction of a second: a loop that is not stuck serves a signal in

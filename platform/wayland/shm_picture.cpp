@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "display/pixel_surface.h"
+#include "platform/posix/descriptor_shortage.h"
 #include "platform/posix/end_program.h"
 #include "platform/posix/memory_file.h"
 
@@ -31,8 +32,14 @@ std::unique_ptr<ShmBuffer> ShmBuffer::Create(wl_shm* shm, int width, int height,
     error = "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large to share";
     return nullptr;
   }
+  // A picture takes a descriptor for its memory, and libwayland another for a
+  // moment as it sends it. Wayland has no other way to show one: without them
+  // the saver cannot cover the screen, and it ends with one line that says
+  // why, before libwayland fails with lines of its own.
+  EndIfNoDescriptorLeft();
   const int fd = MakeMemoryFile("velmoraq-picture", bytes, error);
   if (fd < 0) return nullptr;
+  EndIfNoDescriptorLeft();
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     error = std::string("cannot map the picture's shared memory: ") + std::strerror(errno);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/descriptor_shortage.h"
 #include "platform/posix/end_program.h"
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/wait_for_input.h"
@@ -38,12 +39,16 @@ constexpr std::chrono::seconds kFirstAnswerLimit{10};
 // What libwayland logged while the connection was being made; null at other
 // times.
 std::string* connectionLog = nullptr;
+// The last thing libwayland logged once connected.
+std::string lastLog;
 
 // libwayland writes lines of its own to stderr ("error: XDG_RUNTIME_DIR is
 // invalid or not set in the environment."), beside the program's. Its messages
 // go into the program's line instead: while connecting, into the reason the
-// connection failed; later, as a line with the program's name. They may quote
-// WAYLAND_DISPLAY, whatever it holds, so they are cut and made harmless.
+// connection failed; later, into the line that says the connection broke,
+// which is what its messages come before ("error marshalling arguments...",
+// then a broken connection). They may quote WAYLAND_DISPLAY, whatever it
+// holds, so they are cut and made harmless.
 __attribute__((format(printf, 1, 0))) void LogFromLibwayland(const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
@@ -52,11 +57,7 @@ __attribute__((format(printf, 1, 0))) void LogFromLibwayland(const char* format,
   while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.remove_suffix(1);
   constexpr std::size_t kLongestShown = 160;
   std::string shown = ShownText(message, kLongestShown);
-  if (connectionLog != nullptr) {
-    *connectionLog = std::move(shown);
-    return;
-  }
-  std::fprintf(stderr, "velmoraq: libwayland: %s\n", shown.c_str());
+  *(connectionLog != nullptr ? connectionLog : &lastLog) = std::move(shown);
 }
 
 template <typename T>
@@ -146,7 +147,11 @@ std::unique_ptr<WaylandConnection> WaylandConnection::Open(std::string& error) {
   const int failure = errno;
   connectionLog = nullptr;
   if (display == nullptr) {
-    error = logged.empty() ? std::strerror(failure) : logged;
+    if (IsDescriptorShortage(failure)) {
+      error = DescriptorShortage(failure);
+    } else {
+      error = logged.empty() ? std::strerror(failure) : logged;
+    }
     return nullptr;
   }
   std::unique_ptr<WaylandConnection> connection(new WaylandConnection);
@@ -337,6 +342,9 @@ bool WaylandConnection::ReadOnce(std::optional<std::chrono::nanoseconds> most) {
 void WaylandConnection::EndIfBroken() const {
   const int error = wl_display_get_error(display_);
   if (error == 0) return;
+  // A descriptor the compositor sent (a keymap, a buffer's memory) that could
+  // not be received for want of a number breaks the connection too.
+  if (IsDescriptorShortage(error)) EndWithMessage(DescriptorShortage(error), 1);
   if (error == EPROTO) {
     const wl_interface* interface = nullptr;
     std::uint32_t id = 0;
@@ -348,4 +356,7 @@ void WaylandConnection::EndIfBroken() const {
   EndOnLostWaylandConnection();
 }
 
-void EndOnLostWaylandConnection() { EndWithMessage("the connection to the Wayland compositor broke", 1); }
+void EndOnLostWaylandConnection() {
+  EndWithMessage(
+      "the connection to the Wayland compositor broke" + (lastLog.empty() ? "" : " (libwayland: " + lastLog + ")"), 1);
+}

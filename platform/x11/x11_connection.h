@@ -21,7 +21,10 @@
 class X11Connection {
  public:
   // The display in DISPLAY, and its screen. Null, with a one-line reason in
-  // error, when there is no display to connect to or it refuses us.
+  // error, when there is no display to connect to, it refuses us (the reason
+  // it gives is in the line), descriptors run short, or it has not finished
+  // the connection set-up within 10 s. After a null the program must end: a
+  // server that never answered still holds a thread of the program.
   static std::unique_ptr<X11Connection> Open(std::string& error);
   ~X11Connection();
   X11Connection(const X11Connection&) = delete;

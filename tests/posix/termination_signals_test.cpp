@@ -19,7 +19,7 @@ struct Disposition {
   const char* name;
   void (*handler)(int);
   void (*infoHandler)(int, siginfo_t*, void*);
-  bool relayed;  // whether the signal reaches the callback while the relay lives
+  bool relayed;  // whether SIGINT or SIGHUP reaches the callback while the relay lives
 };
 
 // What a launcher may have left a signal with: the default, ignored (nohup, a
@@ -61,11 +61,13 @@ void ExpectSame(const struct sigaction& actual, const Disposition& d) {
   EXPECT_EQ(sigismember(&actual.sa_mask, SIGUSR1), 1);
 }
 
-TEST(TerminationSignals, RelaysWhatWasNotIgnoredAndRestoresEachEarlierAction) {
+TEST(TerminationSignals, RelaysSigtermAndWhatWasNotIgnoredAndRestoresEachEarlierAction) {
   for (int signalNumber : kTerminationSignals) {
     for (const Disposition& before : kDispositions) {
       SCOPED_TRACE(testing::Message() << "signal " << signalNumber << ", " << before.name);
       Install(signalNumber, before);
+      // SIGTERM is served whatever the launcher left: it takes the screen back.
+      const bool relayed = before.relayed || signalNumber == SIGTERM;
       int received = 0;
       int calls = 0;
       {
@@ -73,17 +75,17 @@ TEST(TerminationSignals, RelaysWhatWasNotIgnoredAndRestoresEachEarlierAction) {
           received = s;
           ++calls;
         });
-        if (!before.relayed) {
+        if (!relayed) {
           EXPECT_EQ(Current(signalNumber).sa_handler, SIG_IGN) << "an ignored signal must stay ignored";
         }
         std::raise(signalNumber);
         EXPECT_EQ(calls, 0) << "the handler itself must not do the work";
         // What wakes the event loop: the pipe is readable once a signal came.
         pollfd pipe{relay.ReadFd(), POLLIN, 0};
-        EXPECT_EQ(poll(&pipe, 1, 0), before.relayed ? 1 : 0);
+        EXPECT_EQ(poll(&pipe, 1, 0), relayed ? 1 : 0);
         relay.Drain();
-        EXPECT_EQ(calls, before.relayed ? 1 : 0);
-        EXPECT_EQ(received, before.relayed ? signalNumber : 0);
+        EXPECT_EQ(calls, relayed ? 1 : 0);
+        EXPECT_EQ(received, relayed ? signalNumber : 0);
       }
       ExpectSame(Current(signalNumber), before);
     }
