@@ -2,8 +2,9 @@
 # Runs the real program in windows it did not make, on a private X server: as
 # the hack of the real xscreensaver daemon (--root), as xsecurelock's saver
 # (-root, the window in decimal), in a preview-sized window
-# (-window-id) where the whole board shows scaled down, in a large one at full
-# size, and on the root window. Bad or missing window ids end it at once with
+# (-window-id) where the whole board shows scaled down, in one born 1x1 and
+# grown as a toolkit lays it out, in a large one at full size, and on the root
+# window. Bad or missing window ids end it at once with
 # one line and no window of its own; SIGTERM ends it with status 0.
 # Usage: hosted_end_to_end.sh path/to/velmoraq path/to/velmoraq-test-host
 set -euo pipefail
@@ -129,12 +130,13 @@ shows_grid() {
   [ "$rows" -eq 10 ] && [ "$columns" -eq 10 ]
 }
 
-# Starts velmoraq-test-host with a window of this size; sets host_window to its id.
+# Starts velmoraq-test-host with a window of this size (and its other
+# arguments); sets host_window to its id.
 start_host() {
   # Emptied here, not by the redirection below: that one happens in the child,
   # after the wait may have read the last host's id.
   : >"$work/host.out"
-  "$host" "$1" >"$work/host.out" &
+  "$host" "$@" >"$work/host.out" &
   host_pid=$!
   wait_until "$patience_s" test -s "$work/host.out" || true
   host_window=$(head -n 1 "$work/host.out")
@@ -277,6 +279,27 @@ else
 fi
 maps=$(top_level_maps)
 [ "$maps" -eq 0 ] || fail "in a preview the program mapped $maps top-level window(s) of its own"
+stop_host
+
+# A preview that its toolkit makes 1x1 and lays out only after starting the
+# saver in it, as MATE's preferences do: grown to 480x300 once the program
+# watches it, it shows the whole board at that size, not one pixel. A game
+# drawn at 1x1 would give way to one of the new size when it ends, which may
+# come before the grid is looked for: the size the first picture was drawn at
+# is what the program reports.
+start_host 1x1 --grow-to 480x300
+if start_hosted -window-id "$host_window"; then
+  first_size=$(sed -n 's/^velmoraq-stats: picture-size=//p' "$work/hosted.log" | head -n 1)
+  [ "$first_size" = 480x300 ] || fail "the grown preview's first picture is ${first_size:-of no size}, not 480x300"
+  wait_until "$patience_s" shows_grid "$host_window" "$work/grown.png" || true
+  read -r board _ < <(count_pixels "$work/grown.png")
+  echo "preview born 1x1, grown to 480x300: $board pixels in the game colour"
+  [ "$board" -ge 1000 ] || fail "the grown preview shows $board pixels in the game colour"
+  check_grid "preview grown to 480x300" "$work/grown.png" 480 300 3
+  stop_hosted "grown preview"
+else
+  fail "in a window born 1x1 and grown the program drew no frame"
+fi
 stop_host
 
 # A window larger than the layout region: the board at full size. The hex id,
