@@ -11,6 +11,7 @@
 #include "platform/posix/upper_case.h"
 #include "platform/posix/window_system.h"
 #include "platform/wayland/wayland_windows.h"
+#include "platform/x11/display_key.h"
 #include "platform/x11/x11_windows.h"
 #include "shell/drawn_dialogs.h"
 
