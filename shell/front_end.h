@@ -25,6 +25,11 @@
 // platform/posix/window_system.h.
 //
 // 1. The start-up, a FrontEnd (Module1::StartPlatform below it):
+//    - HostWindow: first, where saver daemons make the saver's window and
+//      name it (X11's; the default names none). A window named wins over
+//      everything below and takes no claim: LoadHostedSaver plays the match in
+//      it and never returns; a request that cannot be read ends the program
+//      through EndWithMessage, one line and status 2.
 //    - AnotherInstanceRunning: first, once. Claims this user's saver on this
 //      display, so a second saver ends at once; platform/posix has a claim for
 //      any POSIX system, given a key that names the display (X11DisplayKey in
