@@ -37,7 +37,7 @@ class RecordingPlatform final : public Module1::StartPlatform {
   HostRequest HostWindow() override { return host; }
   void LoadHostedSaver(const HostRequest& request) override {
     trace.push_back(request.kind == HostRequest::Kind::RootWindow ? "hosted root"
-                                                                   : "hosted " + std::to_string(request.window));
+                                                                  : "hosted " + std::to_string(request.window));
   }
   void EndWithMessage(std::string_view text, int status) override {
     trace.push_back("failed " + std::to_string(status) + ": " + std::string(text));

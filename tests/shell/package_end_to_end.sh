@@ -2,9 +2,10 @@
 # Builds the Debian package from a build tree, checks what it holds and what it
 # depends on, has lintian check it, installs it, checks the GNOME idle
 # starter's autostart entry and that the installed starter runs, has the real
-# xscreensaver daemon run the installed hack by name and MATE's saver run it
-# through the installed desktop entry, and removes the package again: the
-# machine is left as it was, whatever fails on the way.
+# xscreensaver daemon run the installed hack by name, MATE's saver run it
+# through the installed desktop entry and MATE's preferences show it in their
+# preview, and removes the package again: the machine is left as it was,
+# whatever fails on the way.
 # Usage: package_end_to_end.sh path/to/build-dir
 set -euo pipefail
 
@@ -76,6 +77,8 @@ chmod 755 "$work"
 xvfb_pid=""
 bus_pid=""
 mate_pid=""
+preferences_pid=""
+preview_pid=""
 installed=""
 failures=0
 
@@ -90,7 +93,7 @@ apt_quietly() {
 cleanup() {
   stop_private_xscreensaver
   local pid
-  for pid in $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $preview_pid $preferences_pid $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ -n "$installed" ]; then
     apt_quietly purge velmoraq || echo "$(basename "$0"): could not remove the velmoraq package" >&2
@@ -213,6 +216,37 @@ mate_runs_installed_saver() {
     grep -E 'command for job|Error|error' "$session/mate.log" | tail -n 20 >&2
     fail "MATE's saver did not start the installed saver"
   fi
+
+  # The preview in MATE's preferences. GTK makes the preview's window 1x1 and
+  # lays it out about when it starts the saver in it; the saver must draw at
+  # the laid-out size, not keep a picture of one pixel. The whole grid, its
+  # side as the window's size scales the 700 x 550 region, is looked for in
+  # that window. Killing the preferences leaves the preview running, so it is
+  # ended by itself.
+  "${mate_env[@]}" mate-screensaver-preferences >"$session/preferences.log" 2>&1 &
+  preferences_pid=$!
+  preview_runs() {
+    preview_pid=$(pgrep -P "$preferences_pid" -x velmoraq | head -n 1)
+    [ -n "$preview_pid" ] && runs_program "$preview_pid" /usr/bin/velmoraq
+  }
+  if wait_until "$patience_s" preview_runs; then
+    preview=$(tr '\0' '\n' <"/proc/$preview_pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+    if [ -n "$preview" ]; then
+      wait_until "$patience_s" shows_grid "$preview" "$work/preview.png" || true
+      read -r width height < <(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+      echo "MATE's preview: window $preview of ${width}x$height, $(board_pixels "$work/preview.png") pixels in the game colour"
+      check_grid "MATE's preview" "$work/preview.png" "$width" "$height" 3
+    else
+      fail "MATE's preferences started the preview without XSCREENSAVER_WINDOW"
+    fi
+  else
+    cat "$session/preferences.log" >&2
+    fail "MATE's preferences started no preview of the installed saver"
+  fi
+  kill "$preferences_pid" "$preview_pid" 2>/dev/null || true
+  wait "$preferences_pid" 2>/dev/null || true
+  preferences_pid="" preview_pid=""
+
   "${mate_env[@]}" mate-screensaver-command --exit >/dev/null 2>&1 || true
   await_end "$mate_pid" "$(now_ms)" || fail "mate-screensaver did not exit when asked"
   kill "$mate_pid" "$bus_pid" 2>/dev/null || true

@@ -1,6 +1,8 @@
 // The instance claim's display key reads DISPLAY the way xcb does, so that it
 // names the display the program then connects to.
 
+#include "platform/x11/display_key.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "platform/posix/instance_lock.h"
-#include "platform/x11/display_key.h"
 
 namespace {
 
