@@ -93,7 +93,7 @@ void RunHostedSaver(const HostRequest& request) {
   if (!host) EndWithMessage(error, 1);
 
   FreeTypeGlyphs glyphs;
-  // Made right after the parts it shows; no event is served before then.
+  // Made right after the parts it shows; until then events only set the flags.
   std::optional<HostedView> view;
   bool exposed = false;
   bool resized = false;
@@ -112,9 +112,6 @@ void RunHostedSaver(const HostRequest& request) {
         EndProgram();
     }
   });
-  // One repaint answers a whole run of exposures and resizes, at the newest
-  // size: a preview dragged on a slow machine sends resizes faster than the
-  // picture can be drawn for each.
   // The first game takes the size the window has when it starts, so a window
   // that a toolkit lays out after starting the saver in it (born 1x1, grown a
   // moment later) gets a picture of its laid-out size: resizes that came
@@ -123,6 +120,9 @@ void RunHostedSaver(const HostRequest& request) {
   events.DispatchPending();
   while (!host->CanShowPicture()) events.Wait(std::nullopt);
   resized = exposed = false;
+  // One repaint answers a whole run of exposures and resizes, at the newest
+  // size: a preview dragged on a slow machine sends resizes faster than the
+  // picture can be drawn for each.
   events.AfterEachDispatch([&] {
     const bool wasResized = std::exchange(resized, false);
     if (std::exchange(exposed, false) && !wasResized) view->Present(true);

@@ -79,6 +79,7 @@ bus_pid=""
 mate_pid=""
 preferences_pid=""
 preview_pid=""
+wm_pid=""
 installed=""
 failures=0
 
@@ -93,7 +94,7 @@ apt_quietly() {
 cleanup() {
   stop_private_xscreensaver
   local pid
-  for pid in $preview_pid $preferences_pid $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $preview_pid $preferences_pid $wm_pid $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ -n "$installed" ]; then
     apt_quietly purge velmoraq || echo "$(basename "$0"): could not remove the velmoraq package" >&2
@@ -217,12 +218,17 @@ mate_runs_installed_saver() {
     fail "MATE's saver did not start the installed saver"
   fi
 
-  # The preview in MATE's preferences. GTK makes the preview's window 1x1 and
-  # lays it out about when it starts the saver in it; the saver must draw at
-  # the laid-out size, not keep a picture of one pixel. The whole grid, its
-  # side as the window's size scales the 700 x 550 region, is looked for in
-  # that window. Killing the preferences leaves the preview running, so it is
-  # ended by itself.
+  # The preview in MATE's preferences. GTK makes the preview's window 1x1 and,
+  # under a window manager, lays it out only after it has started the saver
+  # in it; the saver must draw at the laid-out size, not keep a picture of one
+  # pixel. mutter stands in for MATE's own window manager (marco). The whole
+  # grid, its side as the window's size scales the 700 x 550 region, is looked
+  # for in that window. Killing the preferences leaves the preview running, so
+  # it is ended by itself.
+  "${mate_env[@]}" mutter --x11 --replace >"$session/wm.log" 2>&1 &
+  wm_pid=$!
+  manages_display() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_until "$patience_s" manages_display || { cat "$session/wm.log" >&2; fail "mutter did not manage the display"; }
   "${mate_env[@]}" mate-screensaver-preferences >"$session/preferences.log" 2>&1 &
   preferences_pid=$!
   preview_runs() {
@@ -243,9 +249,9 @@ mate_runs_installed_saver() {
     cat "$session/preferences.log" >&2
     fail "MATE's preferences started no preview of the installed saver"
   fi
-  kill "$preferences_pid" "$preview_pid" 2>/dev/null || true
-  wait "$preferences_pid" 2>/dev/null || true
-  preferences_pid="" preview_pid=""
+  kill "$preferences_pid" "$preview_pid" "$wm_pid" 2>/dev/null || true
+  wait "$preferences_pid" "$wm_pid" 2>/dev/null || true
+  preferences_pid="" preview_pid="" wm_pid=""
 
   "${mate_env[@]}" mate-screensaver-command --exit >/dev/null 2>&1 || true
   await_end "$mate_pid" "$(now_ms)" || fail "mate-screensaver did not exit when asked"
