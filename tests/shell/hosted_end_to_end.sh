@@ -225,6 +225,18 @@ else
 fi
 stop_host
 
+# A window that stays 1x1 gets no picture while the program waits for it to
+# grow, and SIGTERM still ends it at once, with status 0.
+start_host 1x1
+: >"$work/hosted.log"
+VELMORAQ_STATS=1 "$saver" -window-id "$host_window" 2>"$work/hosted.log" &
+hosted_pid=$!
+watches_host() { xwininfo -events -id "$host_window" | sed -n '/Someone wants/,/propagate/p' | grep -q Exposure; }
+wait_until "$patience_s" watches_host || fail "the program never watched the 1x1 window"
+stop_hosted "window kept 1x1"
+grep -q first-frame "$work/hosted.log" && fail "in a window kept 1x1 the program drew a picture"
+stop_host
+
 # A window larger than the layout region: the board at full size. The hex id,
 # double dash.
 start_host 1024x768
