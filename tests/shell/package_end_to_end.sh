@@ -238,6 +238,20 @@ mate_runs_installed_saver() {
   if wait_until "$patience_s" preview_runs; then
     preview=$(tr '\0' '\n' <"/proc/$preview_pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
     if [ -n "$preview" ]; then
+      # A saver that drew its first game at 1x1 would show the board only from
+      # its next game on, which may come before the grid is looked for: the
+      # first picture with any of the game colour in it must already be the
+      # board's, not one pixel. The first rows the saver sends hold the header
+      # and the top of the board, hundreds of such pixels.
+      first_shown=0
+      preview_shows_game() {
+        import -window "$preview" "$work/first.png" 2>/dev/null || return 1
+        first_shown=$(board_pixels "$work/first.png")
+        [ "$first_shown" -gt 0 ]
+      }
+      wait_until "$patience_s" preview_shows_game || true
+      echo "MATE's preview: its first picture has $first_shown pixels in the game colour"
+      [ "$first_shown" -ge 100 ] || fail "MATE's preview first showed $first_shown pixels in the game colour, not the board"
       wait_until "$patience_s" shows_grid "$preview" "$work/preview.png" || true
       read -r width height < <(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
       echo "MATE's preview: window $preview of ${width}x$height, $(board_pixels "$work/preview.png") pixels in the game colour"
