@@ -31,6 +31,21 @@ StartSwitch ClassifySwitch(std::u32string_view switchText) {
 }
 
 void ProgramStart(StartPlatform& platform) {
+  // A daemon's window wins over every switch ("/s" included), and the daemon
+  // decides how many savers run: one per monitor, a preview beside them, a
+  // new one in the window of the last as it ends. So no claim is taken for it.
+  const HostRequest host = platform.HostWindow();
+  switch (host.kind) {
+    case HostRequest::Kind::NotHosted:
+      break;
+    case HostRequest::Kind::Invalid:
+      platform.EndWithMessage(host.error, 2);
+      return;
+    case HostRequest::Kind::RootWindow:
+    case HostRequest::Kind::Window:
+      platform.LoadHostedSaver(host);
+      return;
+  }
   // Before the command line is read, so a second start touches nothing for any switch.
   if (platform.AnotherInstanceRunning()) {
     platform.EndProgram();

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/host_request.h"
+
 namespace Module1 {
 
 enum class StartSwitch : std::uint8_t { Password, Settings, Preview, Saver };
@@ -34,6 +36,17 @@ class StartPlatform {
   virtual void LoadSaverWindow() = 0;
   // Shows the dialog and returns at once.
   virtual void LoadSettingsDialog() = 0;
+
+  // Hosted mode, where the window system has saver daemons that make the
+  // saver's window themselves and name it (X11's, see HostRequest). Read
+  // first; the defaults are a window system without such daemons, which never
+  // reaches the other two.
+  virtual HostRequest HostWindow() { return {}; }
+  // Plays the match in that window; on the desktop never returns.
+  virtual void LoadHostedSaver(const HostRequest& /*request*/) {}
+  // One line, the program's name first, and this exit status; on the desktop
+  // never returns.
+  virtual void EndWithMessage(std::string_view /*text*/, int /*status*/) {}
 };
 
 void ProgramStart(StartPlatform& platform);

@@ -27,10 +27,16 @@
 // platform/posix/window_system.h.
 //
 // 1. The start-up, a FrontEnd (Module1::StartPlatform below it):
-//    - AnotherInstanceRunning: first, once. Claims this user's saver on this
+//    - HostWindow: first, where saver daemons make the saver's window and
+//      name it (X11's; the default names none). A window named wins over
+//      everything below and takes no claim: LoadHostedSaver plays the match in
+//      it and never returns; a request that cannot be read ends the program
+//      through EndWithMessage, one line and status 2.
+//    - AnotherInstanceRunning: then, once. Claims this user's saver on this
 //      display, so a second saver ends at once; platform/posix has a claim for
-//      any POSIX system, given a key that names the display (X11DisplayKey,
-//      WaylandDisplayKey). Must not open a window or reach the display server.
+//      any POSIX system, given a key that names the display (X11DisplayKey in
+//      platform/x11, WaylandDisplayKey). Must not open a window or reach the
+//      display server.
 //    - ArgumentText, then UpperCase on its first two characters: the switch.
 //    - ShowMessageBox: modal, returns once the user has closed the box. On a
 //      window system without one, MessageBoxView (5) is the box's face.

@@ -36,6 +36,13 @@ void SaverStats::HoldsInput() { ReportOnce(enabled_, heldInput_, "holds-input");
 
 void SaverStats::PointerSeen() { ReportOnce(enabled_, pointerSeen_, "pointer-seen"); }
 
+void SaverStats::PictureSize(int width, int height) {
+  if (!enabled_ || (width == pictureWidth_ && height == pictureHeight_)) return;
+  pictureWidth_ = width;
+  pictureHeight_ = height;
+  std::fprintf(stderr, "velmoraq-stats: picture-size=%dx%d\n", width, height);
+}
+
 void SaverStats::ReportEnd() const {
   if (!enabled_) return;
   const double seconds = firstFrameNs_ == 0 ? 0.0 : static_cast<double>(RealtimeNs() - firstFrameNs_) / 1e9;

@@ -8,7 +8,8 @@
 // saver first held the keyboard and the pointer, so that a test's key cannot
 // slip past it to the window beneath, when the pointer first reached it, so
 // that a test's click is not made before the window system sends the pointer
-// to the saver, and at the end how many frames were shown since.
+// to the saver, the size of each picture a hosted saver draws, and at the end
+// how many frames were shown since.
 class SaverStats {
  public:
   SaverStats();
@@ -23,6 +24,10 @@ class SaverStats {
   void HoldsInput();
   // Reported once, at the first pointer report the saver gets.
   void PointerSeen();
+  // The picture's size in device pixels, reported when it differs from the
+  // last one reported: the size a game is drawn at, as against the size of
+  // the window it is shown in.
+  void PictureSize(int width, int height);
   void ReportEnd() const;
 
  private:
@@ -30,6 +35,8 @@ class SaverStats {
   bool windowShown_ = false;
   bool heldInput_ = false;
   bool pointerSeen_ = false;
+  int pictureWidth_ = 0;
+  int pictureHeight_ = 0;
   long posted_ = 0;
   long shown_ = 0;
   std::int64_t firstFrameNs_ = 0;

@@ -4,8 +4,9 @@
 # servers (start_private_xvfb, start_private_xorg, start_private_sway,
 # start_private_xscreensaver, start_private_wine), counting failures, timing,
 # waiting for the saver (its pid in saver_pid) to draw, to hold the input and
-# to end, and what it reports of itself with VELMORAQ_STATS=1. A script that
-# does not call begin_run sets failures=0 and saver_pid before using them.
+# to end, what it reports of itself with VELMORAQ_STATS=1, and the board grid
+# in a hosted saver's window. A script that does not call begin_run sets
+# failures=0 and saver_pid before using them.
 
 _harness_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tools" && pwd)
 # shellcheck source=saver-turn.sh
@@ -128,6 +129,83 @@ screen_colours() {
         if (r == 255 && g == 255 && b >= 100 && b <= 254) board += n
         if (r == 0 && g == 0 && b == 0) black += n }
       END { print shown + 0, board + 0, black + 0, total + 0 }'
+}
+
+# The board grid of a screenshot: its ten lines each way are the longest
+# straight runs of the game colour. Scaling down blends them with the black
+# around them, so a pixel counts by its hue: red and green equal, blue from 0.3
+# of them to all. Rows (columns) whose longest run is near the longest of all
+# hold a line; next to each other they are one line, blended over two pixels.
+# Prints the lines across and down, the centres of the outer ones (top,
+# bottom, left, right) and the shortest run of the four outer lines.
+find_grid() {
+  local width
+  width=$(identify -format %w "$1")
+  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v w="$width" '
+    function outer_lines(runs, count,   i, best, on, inside, first, run) {
+      best = 0
+      for (i = 0; i < count; i++) if (runs[i] > best) best = runs[i]
+      found = low = high = low_run = high_run = 0
+      inside = 0
+      for (i = 0; i <= count; i++) {
+        on = i < count && best >= 20 && runs[i] >= 0.8 * best
+        if (on && !inside) { first = i; run = 0; inside = 1 }
+        if (on && runs[i] > run) run = runs[i]
+        if (!on && inside) {
+          found++
+          if (found == 1) { low = (first + i - 1) / 2; low_run = run }
+          high = (first + i - 1) / 2
+          high_run = run
+          inside = 0
+        }
+      }
+    }
+    { x = n % w; y = int(n / w); n++
+      lit = $1 >= 24 && $1 - $2 <= 3 && $2 - $1 <= 3 && $3 <= $1 && 10 * $3 >= 3 * $1
+      if (x == 0) run = 0
+      run = lit ? run + 1 : 0
+      if (run > across[y]) across[y] = run
+      down_run[x] = lit ? down_run[x] + 1 : 0
+      if (down_run[x] > down[x]) down[x] = down_run[x] }
+    END {
+      outer_lines(across, n / w); rows = found; top = low; bottom = high; shortest = low_run
+      if (high_run < shortest) shortest = high_run
+      outer_lines(down, w); left = low; right = high
+      if (low_run < shortest) shortest = low_run
+      if (high_run < shortest) shortest = high_run
+      print rows, found, top, bottom, left, right, shortest + 0 }'
+}
+
+# Checks that the whole grid is in a screenshot of a WIDTHxHEIGHT window, its
+# side the 270 pixels of the layout scaled as a window of that size scales the
+# 700 x 550 region (never up), within TOLERANCE pixels. A grid the window's edge
+# cuts shows fewer than ten lines one way and shorter outer lines the other, so
+# all ten each way at full length put its four corners inside the window.
+check_grid() {
+  local what=$1 shot=$2 width=$3 height=$4 tolerance=$5 expected rows columns top bottom left right shortest across down
+  expected=$(awk -v w="$width" -v h="$height" 'BEGIN { s = 1; if (w / 700 < s) s = w / 700; if (h / 550 < s) s = h / 550; print 270 * s }')
+  read -r rows columns top bottom left right shortest < <(find_grid "$shot")
+  echo "$what: grid of $rows x $columns lines, corners ($left, $top) to ($right, $bottom), shortest outer line $shortest px; side expected $expected"
+  if [ "$rows" -ne 10 ] || [ "$columns" -ne 10 ]; then
+    fail "$what: found $rows lines across and $columns down instead of 10 each"
+    return
+  fi
+  read -r across down < <(awk -v t="$top" -v b="$bottom" -v l="$left" -v r="$right" 'BEGIN { print r - l, b - t }')
+  awk -v a="$across" -v d="$down" -v e="$expected" -v t="$tolerance" \
+      'BEGIN { exit !((a - e) ^ 2 <= t * t && (d - e) ^ 2 <= t * t) }' ||
+    fail "$what: the grid is $across x $down px, not $expected +- $tolerance"
+  awk -v s="$shortest" -v e="$expected" -v t="$tolerance" 'BEGIN { exit !(s >= e - t) }' ||
+    fail "$what: an outer grid line is cut short ($shortest px)"
+}
+
+# The first frame is on its way to the X server when the program reports it:
+# true once a screenshot of WINDOW, kept in FILE, shows the grid's ten lines
+# each way.
+shows_grid() {
+  local rows columns
+  import -window "$1" "$2"
+  read -r rows columns _ < <(find_grid "$2")
+  [ "$rows" -eq 10 ] && [ "$columns" -eq 10 ]
 }
 
 # True while PID runs PROGRAM. A daemon's child shows the daemon's own program

@@ -12,11 +12,13 @@
 #include "platform/posix/upper_case.h"
 #include "platform/posix/window_system.h"
 #include "platform/wayland/wayland_windows.h"
+#include "platform/x11/display_key.h"
+#include "platform/x11/hosted_saver.h"
 #include "platform/x11/x11_windows.h"
 #include "shell/drawn_dialogs.h"
 
 LinuxStart::LinuxStart(int argc, const char* const* argv)
-    : argumentText_(Module1::JoinArguments(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc))) {}
+    : arguments_(argv + (argc > 0 ? 1 : 0), argv + argc), argumentText_(Module1::JoinArguments(arguments_)) {}
 
 LinuxStart::~LinuxStart() = default;
 
@@ -89,6 +91,12 @@ void LinuxStart::LoadSettingsDialog() {
   dialogView_ = std::make_unique<SettingsDialogView>(settings_, *glyphs_, windows.DialogScale());
   windows.ShowDialog(*dialogView_, *glyphs_);
 }
+
+HostRequest LinuxStart::HostWindow() { return ReadHostRequest(arguments_, std::getenv("XSCREENSAVER_WINDOW")); }
+
+void LinuxStart::LoadHostedSaver(const HostRequest& request) { RunHostedSaver(request); }
+
+void LinuxStart::EndWithMessage(std::string_view text, int status) { ::EndWithMessage(text, status); }
 
 void LinuxStart::ServeWindows() {
   if (dialogView_) windows_->ServeDialog();

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/linux/display_choice.h"
 #include "shell/front_end.h"
@@ -26,12 +28,18 @@ class LinuxStart final : public FrontEnd, private SettingsDesktop {
   [[noreturn]] void EndProgram() override;
   [[noreturn]] void LoadSaverWindow() override;
   void LoadSettingsDialog() override;
+  // From the arguments and XSCREENSAVER_WINDOW; hosted mode is X11's only and
+  // never looks at Wayland.
+  HostRequest HostWindow() override;
+  [[noreturn]] void LoadHostedSaver(const HostRequest& request) override;
+  [[noreturn]] void EndWithMessage(std::string_view text, int status) override;
   void ServeWindows() override;
 
  private:
   void UnloadDialog() override;
   WindowSystem& Windows(WindowKind window);
 
+  std::vector<std::string_view> arguments_;
   std::string argumentText_;
   std::unique_ptr<WindowSystem> windows_;
   std::unique_ptr<FreeTypeGlyphs> glyphs_;

@@ -24,20 +24,9 @@ class InstanceClaim {
 };
 
 // A display key names the display a saver covers: equal keys for two ways of
-// writing the same display, different keys for different displays. Where the
-// same display could be reached two ways that the text alone cannot tell
-// apart, the keys differ: two savers on one display are the lesser harm than
-// none on the second.
-
-// The display xcb connects to for this DISPLAY, read as xcb reads it:
-// [protocol/]host:display[.screen]. The screen does not count (":0" and ":0.1"
-// are one display). An empty host, the host "unix" and the protocol "unix" all
-// mean this machine's socket for that display number, and so does a path to
-// it, /tmp/.X11-unix/XN (newer xcb takes a socket's path as DISPLAY). Any other
-// host is reached over TCP and keeps its own key, "localhost" included: over
-// ssh, localhost:10 is a forwarded remote display, not a local :10. A missing
-// or unreadable DISPLAY, on which no connection can be made, still has a key.
-std::string X11DisplayKey(const char* display);
+// writing the same display, different keys for different displays. Each window
+// system reads its own display's name into one (X11DisplayKey in
+// platform/x11, WaylandDisplayKey below); the claim only takes the key.
 
 // The compositor's socket, as libwayland-client finds it: WAYLAND_DISPLAY
 // ("wayland-0" when unset) under XDG_RUNTIME_DIR, or the path itself when it is

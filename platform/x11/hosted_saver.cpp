@@ -69,6 +69,7 @@ class HostedView {
       picture.FillBlack({0, shown.bottom, shown.right, host_.Height()});
     }
     picture.Flush();
+    stats_.PictureSize(width, height);
     stats_.FramePosted();
     stats_.FrameShown();
   }
@@ -92,7 +93,7 @@ void RunHostedSaver(const HostRequest& request) {
   if (!host) EndWithMessage(error, 1);
 
   FreeTypeGlyphs glyphs;
-  // Made right after the parts it shows; no event is served before then.
+  // Made right after the parts it shows; until then events only set the flags.
   std::optional<HostedView> view;
   bool exposed = false;
   bool resized = false;
@@ -111,6 +112,14 @@ void RunHostedSaver(const HostRequest& request) {
         EndProgram();
     }
   });
+  // The first game takes the size the window has when it starts, so a window
+  // that a toolkit lays out after starting the saver in it (born 1x1, grown a
+  // moment later) gets a picture of its laid-out size: resizes that came
+  // already count, and a window of one pixel is waited for. A game under way
+  // keeps its size, and a resize shows it fitted (below).
+  events.DispatchPending();
+  while (!host->CanShowPicture()) events.Wait(std::nullopt);
+  resized = exposed = false;
   // One repaint answers a whole run of exposures and resizes, at the newest
   // size: a preview dragged on a slow machine sends resizes faster than the
   // picture can be drawn for each.

@@ -4,6 +4,7 @@
 
 #include "platform/x11/x11_connection.h"
 #include "platform/x11/x11_picture.h"
+#include "platform/x11/x11_replies.h"
 
 X11HostWindow::X11HostWindow(std::unique_ptr<X11Picture> picture) : picture_(std::move(picture)) {}
 
@@ -22,9 +23,15 @@ std::unique_ptr<X11HostWindow> X11HostWindow::Open(X11Connection& connection, bo
   // host, and a second client may not select button presses on a window anyway.
   const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
   xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+  // A resize between the picture's look at the window and this selection
+  // sends us no event: the size is asked again, now that every later one does.
+  const XReply<xcb_get_geometry_reply_t> geometry(c, xcb_get_geometry(c, window));
+  if (geometry) picture->SetSize(geometry->width, geometry->height);
   xcb_flush(c);
   return std::unique_ptr<X11HostWindow>(new X11HostWindow(std::move(picture)));
 }
+
+bool X11HostWindow::CanShowPicture() const { return Width() > 1 && Height() > 1; }
 
 int X11HostWindow::Width() const { return picture_->Width(); }
 

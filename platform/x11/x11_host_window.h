@@ -30,6 +30,10 @@ class X11HostWindow {
 
   int Width() const;
   int Height() const;
+  // False for a window one pixel wide or high: a toolkit makes a window so and
+  // lays it out a moment later (MATE's preview is born 1x1), and the picture
+  // it would show is one pixel.
+  bool CanShowPicture() const;
   X11Picture& Picture() { return *picture_; }
 
   // Takes the new size when the window was resized.

@@ -56,50 +56,6 @@ TEST(InstanceClaim, EndsWithAProcessKilledOutright) {
   close(ready[1]);
 }
 
-// Pairs of DISPLAY values and whether a saver on one is a saver on the other.
-TEST(X11DisplayKey, OneKeyPerHostAndDisplayNumber) {
-  struct Case {
-    const char* a;
-    const char* b;
-    bool same;
-  };
-  const Case kCases[] = {
-      {":0", ":0.0", true},
-      {":0", ":0.1", true},  // another screen of the same display
-      {":0", "unix:0", true},
-      {":0", "unix/:0", true},
-      {":0", "unix/elsewhere:0", true},  // the protocol "unix" always means this machine's socket
-      {":0", "/tmp/.X11-unix/X0", true},
-      {":0", "/tmp/.X11-unix/X0.1", true},
-      {":0", "/tmp//.X11-unix/./X0", true},
-      {":0", ":1", false},
-      {":1", "/tmp/.X11-unix/X01", false},  // no socket xcb would open for :1
-      {":0", "localhost:0", false},         // TCP, perhaps to another server
-      {":10", "localhost:10", false},       // ssh's forwarded display beside a local :10
-      {"host:0.1", "host:0", true},
-      {"host:0", "HOST:0", true},
-      {"host:0", "tcp/host:0", true},
-      {"host:0", "host:1", false},
-      {"host:0", "other:0", false},
-      {"host:0", ":0", false},
-      {"[::1]:0", "::1:0", true},
-      {"[::1]:0", ":0", false},
-      {"/private/tmp/launchd-1/org.xquartz:0", "/private/tmp/launchd-1/org.xquartz:0.0", true},
-      {"/private/tmp/launchd-1/org.xquartz:0", "/private/tmp/launchd-2/org.xquartz:0", false},
-      {"/private/tmp/launchd-1/org.xquartz:0", ":0", false},
-      {nullptr, nullptr, true},
-      {nullptr, ":0", false},
-      {"", ":0", false},
-      {"no display", ":0", false},
-      {":x", ":0", false},
-      {":0.", ":0", false},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << (c.a ? c.a : "(unset)") << " and " << (c.b ? c.b : "(unset)"));
-    EXPECT_EQ(X11DisplayKey(c.a) == X11DisplayKey(c.b), c.same);
-  }
-}
-
 TEST(WaylandDisplayKey, OneKeyPerCompositorSocket) {
   // WAYLAND_DISPLAY and XDG_RUNTIME_DIR.
   struct Environment {
@@ -139,13 +95,13 @@ TEST(InstanceName, FitsAndStaysApartForAnyDisplay) {
   const std::string user = "velmoraq-screensaver-uid-" + std::to_string(getuid()) + "-";
   const std::string longHost(300, 'h');
   const std::vector<std::string> keys = {
-      X11DisplayKey(":0"),
-      X11DisplayKey(":1"),
-      X11DisplayKey((longHost + "a:0").c_str()),
-      X11DisplayKey((longHost + "b:0").c_str()),
-      X11DisplayKey("evil host\n0000000000000000: @velmoraq:0"),
-      X11DisplayKey("evil host\n0000000000000000: @velmoraq:1"),
-      X11DisplayKey("ho@st:0"),
+      "x11:local:0",
+      "x11:local:1",
+      "x11:tcp:" + longHost + "a:0",
+      "x11:tcp:" + longHost + "b:0",
+      "x11:unreadable:evil host\n0000000000000000: @velmoraq:0",
+      "x11:unreadable:evil host\n0000000000000000: @velmoraq:1",
+      "x11:tcp:ho@st:0",
       WaylandDisplayKey(("/" + longHost + "/wayland-0").c_str(), nullptr),
       WaylandDisplayKey(("/" + longHost + "/wayland-1").c_str(), nullptr),
       WaylandDisplayKey("wayland 0", "/run/user/1000"),
@@ -161,8 +117,8 @@ TEST(InstanceName, FitsAndStaysApartForAnyDisplay) {
     names.insert(name);
   }
   EXPECT_EQ(names.size(), keys.size());
-  // A display the tools name by itself keeps a name they can write down.
-  EXPECT_EQ(InstanceName(X11DisplayKey(":7.0")), user + "x11:local:7");
+  // A key of plain characters is the name's tail as it stands, so the tools can write it down.
+  EXPECT_EQ(InstanceName("x11:local:7"), user + "x11:local:7");
 }
 
 // Each process checks once, so every check runs in a child of its own.

@@ -34,7 +34,16 @@ class RecordingPlatform final : public Module1::StartPlatform {
   void EndProgram() override { trace.push_back("end"); }
   void LoadSaverWindow() override { trace.push_back("saver"); }
   void LoadSettingsDialog() override { trace.push_back("dialog"); }
+  HostRequest HostWindow() override { return host; }
+  void LoadHostedSaver(const HostRequest& request) override {
+    trace.push_back(request.kind == HostRequest::Kind::RootWindow ? "hosted root"
+                                                                  : "hosted " + std::to_string(request.window));
+  }
+  void EndWithMessage(std::string_view text, int status) override {
+    trace.push_back("failed " + std::to_string(status) + ": " + std::string(text));
+  }
 
+  HostRequest host;
   std::vector<std::string> trace;
 
  private:
@@ -96,6 +105,32 @@ TEST(ProgramStart, FollowsTheSwitchTable) {
     RecordingPlatform platform(c.arguments, c.otherInstance);
     Module1::ProgramStart(platform);
     EXPECT_EQ(platform.trace, *c.expected);
+  }
+}
+
+// A daemon's window wins over every switch and over another instance: the
+// daemon runs one saver per monitor and a preview beside them. A request that
+// cannot be read is one line and status 2, before anything else is asked.
+TEST(ProgramStart, HostedModeComesFirstAndClaimsNothing) {
+  struct Case {
+    HostRequest host;
+    const char* argument;
+    Trace expected;
+  };
+  const Case kCases[] = {
+      {{HostRequest::Kind::Window, 0x1c00007, {}}, "/s", {"hosted 29360135"}},
+      {{HostRequest::Kind::Window, 42, {}}, "/c", {"hosted 42"}},
+      {{HostRequest::Kind::RootWindow, 0, {}}, "/p", {"hosted root"}},
+      {{HostRequest::Kind::Invalid, 0, "not a window id: \"zz\""}, "/s", {"failed 2: not a window id: \"zz\""}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.expected.front());
+    for (const bool otherInstance : {false, true}) {
+      RecordingPlatform platform({c.argument}, otherInstance);
+      platform.host = c.host;
+      Module1::ProgramStart(platform);
+      EXPECT_EQ(platform.trace, c.expected);
+    }
   }
 }
 

@@ -2,8 +2,9 @@
 # Runs the real program in windows it did not make, on a private X server: as
 # the hack of the real xscreensaver daemon (--root), as xsecurelock's saver
 # (-root, the window in decimal), in a preview-sized window
-# (-window-id) where the whole board shows scaled down, in a large one at full
-# size, and on the root window. Bad or missing window ids end it at once with
+# (-window-id) where the whole board shows scaled down, in one born 1x1 and
+# grown as a toolkit lays it out, in a large one at full size, and on the root
+# window. Bad or missing window ids end it at once with
 # one line and no window of its own; SIGTERM ends it with status 0.
 # Usage: hosted_end_to_end.sh path/to/velmoraq path/to/velmoraq-test-host
 set -euo pipefail
@@ -52,89 +53,13 @@ count_pixels() {
     END { print board + 0, black + 0, total + 0 }'
 }
 
-# The board grid of a screenshot: its ten lines each way are the longest
-# straight runs of the game colour. Scaling down blends them with the black
-# around them, so a pixel counts by its hue: red and green equal, blue from 0.3
-# of them to all. Rows (columns) whose longest run is near the longest of all
-# hold a line; next to each other they are one line, blended over two pixels.
-# Prints the lines across and down, the centres of the outer ones (top,
-# bottom, left, right) and the shortest run of the four outer lines.
-find_grid() {
-  local width
-  width=$(identify -format %w "$1")
-  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v w="$width" '
-    function outer_lines(runs, count,   i, best, on, inside, first, run) {
-      best = 0
-      for (i = 0; i < count; i++) if (runs[i] > best) best = runs[i]
-      found = low = high = low_run = high_run = 0
-      inside = 0
-      for (i = 0; i <= count; i++) {
-        on = i < count && best >= 20 && runs[i] >= 0.8 * best
-        if (on && !inside) { first = i; run = 0; inside = 1 }
-        if (on && runs[i] > run) run = runs[i]
-        if (!on && inside) {
-          found++
-          if (found == 1) { low = (first + i - 1) / 2; low_run = run }
-          high = (first + i - 1) / 2
-          high_run = run
-          inside = 0
-        }
-      }
-    }
-    { x = n % w; y = int(n / w); n++
-      lit = $1 >= 24 && $1 - $2 <= 3 && $2 - $1 <= 3 && $3 <= $1 && 10 * $3 >= 3 * $1
-      if (x == 0) run = 0
-      run = lit ? run + 1 : 0
-      if (run > across[y]) across[y] = run
-      down_run[x] = lit ? down_run[x] + 1 : 0
-      if (down_run[x] > down[x]) down[x] = down_run[x] }
-    END {
-      outer_lines(across, n / w); rows = found; top = low; bottom = high; shortest = low_run
-      if (high_run < shortest) shortest = high_run
-      outer_lines(down, w); left = low; right = high
-      if (low_run < shortest) shortest = low_run
-      if (high_run < shortest) shortest = high_run
-      print rows, found, top, bottom, left, right, shortest + 0 }'
-}
-
-# Checks that the whole grid is in a screenshot of a WIDTHxHEIGHT window, its
-# side the 270 pixels of the layout scaled as a window of that size scales the
-# 700 x 550 region (never up), within TOLERANCE pixels. A grid the window's edge
-# cuts shows fewer than ten lines one way and shorter outer lines the other, so
-# all ten each way at full length put its four corners inside the window.
-check_grid() {
-  local what=$1 shot=$2 width=$3 height=$4 tolerance=$5 expected rows columns top bottom left right shortest across down
-  expected=$(awk -v w="$width" -v h="$height" 'BEGIN { s = 1; if (w / 700 < s) s = w / 700; if (h / 550 < s) s = h / 550; print 270 * s }')
-  read -r rows columns top bottom left right shortest < <(find_grid "$shot")
-  echo "$what: grid of $rows x $columns lines, corners ($left, $top) to ($right, $bottom), shortest outer line $shortest px; side expected $expected"
-  if [ "$rows" -ne 10 ] || [ "$columns" -ne 10 ]; then
-    fail "$what: found $rows lines across and $columns down instead of 10 each"
-    return
-  fi
-  read -r across down < <(awk -v t="$top" -v b="$bottom" -v l="$left" -v r="$right" 'BEGIN { print r - l, b - t }')
-  awk -v a="$across" -v d="$down" -v e="$expected" -v t="$tolerance" \
-      'BEGIN { exit !((a - e) ^ 2 <= t * t && (d - e) ^ 2 <= t * t) }' ||
-    fail "$what: the grid is $across x $down px, not $expected +- $tolerance"
-  awk -v s="$shortest" -v e="$expected" -v t="$tolerance" 'BEGIN { exit !(s >= e - t) }' ||
-    fail "$what: an outer grid line is cut short ($shortest px)"
-}
-
-# The first frame is on its way to the X server when the program reports it:
-# true once a screenshot of WINDOW, kept in FILE, shows the grid's ten lines
-# each way.
-shows_grid() {
-  local rows columns
-  import -window "$1" "$2"
-  read -r rows columns _ < <(find_grid "$2")
-  [ "$rows" -eq 10 ] && [ "$columns" -eq 10 ]
-}
-
-# Starts velmoraq-test-host with a window of this size; sets host_window to its id.
+# Starts velmoraq-test-host with a window of this size (and its other
+# arguments); sets host_window to its id.
 start_host() {
   # Emptied here, not by the redirection below: that one happens in the child,
   # after the wait may have read the last host's id.
   : >"$work/host.out"
-  "$host" "$1" >"$work/host.out" &
+  "$host" "$@" >"$work/host.out" &
   host_pid=$!
   wait_until "$patience_s" test -s "$work/host.out" || true
   host_window=$(head -n 1 "$work/host.out")
@@ -277,6 +202,39 @@ else
 fi
 maps=$(top_level_maps)
 [ "$maps" -eq 0 ] || fail "in a preview the program mapped $maps top-level window(s) of its own"
+stop_host
+
+# A preview that its toolkit makes 1x1 and lays out only after starting the
+# saver in it, as MATE's preferences do: grown to 480x300 once the program
+# watches it, it shows the whole board at that size, not one pixel. A game
+# drawn at 1x1 would give way to one of the new size when it ends, which may
+# come before the grid is looked for: the size the first picture was drawn at
+# is what the program reports.
+start_host 1x1 --grow-to 480x300
+if start_hosted -window-id "$host_window"; then
+  first_size=$(sed -n 's/^velmoraq-stats: picture-size=//p' "$work/hosted.log" | head -n 1)
+  [ "$first_size" = 480x300 ] || fail "the grown preview's first picture is ${first_size:-of no size}, not 480x300"
+  wait_until "$patience_s" shows_grid "$host_window" "$work/grown.png" || true
+  read -r board _ < <(count_pixels "$work/grown.png")
+  echo "preview born 1x1, grown to 480x300: $board pixels in the game colour"
+  [ "$board" -ge 1000 ] || fail "the grown preview shows $board pixels in the game colour"
+  check_grid "preview grown to 480x300" "$work/grown.png" 480 300 3
+  stop_hosted "grown preview"
+else
+  fail "in a window born 1x1 and grown the program drew no frame"
+fi
+stop_host
+
+# A window that stays 1x1 gets no picture while the program waits for it to
+# grow, and SIGTERM still ends it at once, with status 0.
+start_host 1x1
+: >"$work/hosted.log"
+VELMORAQ_STATS=1 "$saver" -window-id "$host_window" 2>"$work/hosted.log" &
+hosted_pid=$!
+watches_host() { xwininfo -events -id "$host_window" | sed -n '/Someone wants/,/propagate/p' | grep -q Exposure; }
+wait_until "$patience_s" watches_host || fail "the program never watched the 1x1 window"
+stop_hosted "window kept 1x1"
+grep -q first-frame "$work/hosted.log" && fail "in a window kept 1x1 the program drew a picture"
 stop_host
 
 # A window larger than the layout region: the board at full size. The hex id,

@@ -2,9 +2,10 @@
 # Builds the Debian package from a build tree, checks what it holds and what it
 # depends on, has lintian check it, installs it, checks the GNOME idle
 # starter's autostart entry and that the installed starter runs, has the real
-# xscreensaver daemon run the installed hack by name and MATE's saver run it
-# through the installed desktop entry, and removes the package again: the
-# machine is left as it was, whatever fails on the way.
+# xscreensaver daemon run the installed hack by name, MATE's saver run it
+# through the installed desktop entry and MATE's preferences show it in their
+# preview, and removes the package again: the machine is left as it was,
+# whatever fails on the way.
 # Usage: package_end_to_end.sh path/to/build-dir
 set -euo pipefail
 
@@ -76,6 +77,9 @@ chmod 755 "$work"
 xvfb_pid=""
 bus_pid=""
 mate_pid=""
+preferences_pid=""
+preview_pid=""
+wm_pid=""
 installed=""
 failures=0
 
@@ -90,7 +94,7 @@ apt_quietly() {
 cleanup() {
   stop_private_xscreensaver
   local pid
-  for pid in $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
+  for pid in $preview_pid $preferences_pid $wm_pid $mate_pid $bus_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ -n "$installed" ]; then
     apt_quietly purge velmoraq || echo "$(basename "$0"): could not remove the velmoraq package" >&2
@@ -213,6 +217,56 @@ mate_runs_installed_saver() {
     grep -E 'command for job|Error|error' "$session/mate.log" | tail -n 20 >&2
     fail "MATE's saver did not start the installed saver"
   fi
+
+  # The preview in MATE's preferences. GTK makes the preview's window 1x1 and,
+  # under a window manager, lays it out only after it has started the saver
+  # in it; the saver must draw at the laid-out size, not keep a picture of one
+  # pixel. mutter stands in for MATE's own window manager (marco). The whole
+  # grid, its side as the window's size scales the 700 x 550 region, is looked
+  # for in that window. Killing the preferences leaves the preview running, so
+  # it is ended by itself.
+  "${mate_env[@]}" mutter --x11 --replace >"$session/wm.log" 2>&1 &
+  wm_pid=$!
+  manages_display() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_until "$patience_s" manages_display || { cat "$session/wm.log" >&2; fail "mutter did not manage the display"; }
+  "${mate_env[@]}" mate-screensaver-preferences >"$session/preferences.log" 2>&1 &
+  preferences_pid=$!
+  preview_runs() {
+    preview_pid=$(pgrep -P "$preferences_pid" -x velmoraq | head -n 1)
+    [ -n "$preview_pid" ] && runs_program "$preview_pid" /usr/bin/velmoraq
+  }
+  if wait_until "$patience_s" preview_runs; then
+    preview=$(tr '\0' '\n' <"/proc/$preview_pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+    if [ -n "$preview" ]; then
+      # A saver that drew its first game at 1x1 would show the board only from
+      # its next game on, which may come before the grid is looked for: the
+      # first picture with any of the game colour in it must already be the
+      # board's, not one pixel. The first rows the saver sends hold the header
+      # and the top of the board, hundreds of such pixels.
+      first_shown=0
+      preview_shows_game() {
+        import -window "$preview" "$work/first.png" 2>/dev/null || return 1
+        first_shown=$(board_pixels "$work/first.png")
+        [ "$first_shown" -gt 0 ]
+      }
+      wait_until "$patience_s" preview_shows_game || true
+      echo "MATE's preview: its first picture has $first_shown pixels in the game colour"
+      [ "$first_shown" -ge 100 ] || fail "MATE's preview first showed $first_shown pixels in the game colour, not the board"
+      wait_until "$patience_s" shows_grid "$preview" "$work/preview.png" || true
+      read -r width height < <(xwininfo -id "$preview" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+      echo "MATE's preview: window $preview of ${width}x$height, $(board_pixels "$work/preview.png") pixels in the game colour"
+      check_grid "MATE's preview" "$work/preview.png" "$width" "$height" 3
+    else
+      fail "MATE's preferences started the preview without XSCREENSAVER_WINDOW"
+    fi
+  else
+    cat "$session/preferences.log" >&2
+    fail "MATE's preferences started no preview of the installed saver"
+  fi
+  kill "$preferences_pid" "$preview_pid" "$wm_pid" 2>/dev/null || true
+  wait "$preferences_pid" "$wm_pid" 2>/dev/null || true
+  preferences_pid="" preview_pid="" wm_pid=""
+
   "${mate_env[@]}" mate-screensaver-command --exit >/dev/null 2>&1 || true
   await_end "$mate_pid" "$(now_ms)" || fail "mate-screensaver did not exit when asked"
   kill "$mate_pid" "$bus_pid" 2>/dev/null || true

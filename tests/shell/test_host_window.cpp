@@ -1,13 +1,16 @@
 // Stands in for a screen-saver preview pane (xscreensaver-settings shows one of
 // about 300x200): a plain black top-level window at (0,0) whose id the hosted
 // program is given. Prints the id once the window is mapped, then stays until a
-// termination signal, or until the X server goes away. Two ways to be a rough
+// termination signal, or until the X server goes away. Three ways to be a rough
 // neighbour on the way:
 // --resize-storm  resizes the window every 2 ms, between its size and 40
 //                 pixels more each way, as a preview dragged on a slow machine;
 // --grab-keyboard holds the keyboard grab (on its window) from before the id
-//                 is printed, as a program that keeps it would.
-// Usage: velmoraq-test-host WIDTHxHEIGHT [--resize-storm | --grab-keyboard]
+//                 is printed, as a program that keeps it would;
+// --grow-to WxH   gives the window that size once another client watches its
+//                 exposures, as a toolkit lays out a preview it made 1x1 after
+//                 starting the saver in it.
+// Usage: velmoraq-test-host WIDTHxHEIGHT [--resize-storm | --grab-keyboard | --grow-to WxH]
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -66,16 +69,39 @@ bool WaitUntilMapped(xcb_connection_t* connection, xcb_window_t window) {
   return false;
 }
 
+// Polls what all clients select on the window until one other than us asks for
+// its exposures (the hosted saver does, once it has the window), then resizes
+// it. False when the server went away first; a termination signal ends the
+// process at once.
+bool GrowOnceWatched(xcb_connection_t* connection, xcb_window_t window, Size size, int signals) {
+  for (;;) {
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+    if (reply == nullptr) return false;
+    const bool watched = (reply->all_event_masks & XCB_EVENT_MASK_EXPOSURE) != 0;
+    std::free(reply);
+    if (watched) break;
+    pollfd wait{signals, POLLIN, 0};
+    if (poll(&wait, 1, 5) > 0) std::exit(0);
+  }
+  const std::uint32_t sides[] = {size.width, size.height};
+  xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, sides);
+  xcb_flush(connection);
+  return xcb_connection_has_error(connection) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Size> parsed = argc == 2 || argc == 3 ? ParseSize(argv[1]) : std::nullopt;
-  const std::string_view mode = argc == 3 ? argv[2] : "";
-  const bool storm = mode == "--resize-storm";
-  const bool grab = mode == "--grab-keyboard";
-  if (!parsed || (argc == 3 && !storm && !grab)) {
+  const std::optional<Size> parsed = argc >= 2 && argc <= 4 ? ParseSize(argv[1]) : std::nullopt;
+  const std::string_view mode = argc >= 3 ? argv[2] : "";
+  const bool storm = mode == "--resize-storm" && argc == 3;
+  const bool grab = mode == "--grab-keyboard" && argc == 3;
+  const std::optional<Size> grown = mode == "--grow-to" && argc == 4 ? ParseSize(argv[3]) : std::nullopt;
+  if (!parsed || (argc >= 3 && !storm && !grab && !grown)) {
     std::fprintf(stderr,
-                 "usage: velmoraq-test-host WIDTHxHEIGHT (each 1 to 32767) [--resize-storm | --grab-keyboard]\n");
+                 "usage: velmoraq-test-host WIDTHxHEIGHT (each 1 to 32767) [--resize-storm | --grab-keyboard | "
+                 "--grow-to WIDTHxHEIGHT]\n");
     return 2;
   }
   const Size size = *parsed;
@@ -134,6 +160,7 @@ int main(int argc, char** argv) {
   }
   std::printf("%u\n", window);
   std::fflush(stdout);
+  if (grown && !GrowOnceWatched(connection.get(), window, *grown, signals)) return 1;
 
   // Events are read and dropped so the connection's queue stays small; a hung-up
   // connection means the server is gone and there is nothing left to host.
