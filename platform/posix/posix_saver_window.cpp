@@ -7,7 +7,7 @@
 
 PosixSaverWindow::~PosixSaverWindow() {
   // Nothing is left to serve a signal with; from here on one ends the program.
-  ServeTermination({});
+  PosixSaverWindow::ServeTermination({});
 }
 
 void PosixSaverWindow::ServeTermination(std::function<void()> unload) {
