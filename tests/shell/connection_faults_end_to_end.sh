@@ -165,10 +165,21 @@ for row in "${broken_cases[@]}"; do
   [ "$status" -eq "$expected" ] || fail "$what, stderr broken: status $status, not $expected (141 is death by SIGPIPE)"
 done
 
-# Too few descriptors: each limit below what the program needs to start.
+# Too few descriptors: each limit below what the program needs to start. A
+# descriptor that CTest or the turn lock leaves open would count against the
+# limit before the program's loader even runs (at 4 it then cannot open a
+# library), so the saver starts with the standard three only.
+limited_x_saver() {
+  local fd
+  for fd in /proc/self/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+  done
+  ulimit -n "$1" && exec env -u WAYLAND_DISPLAY "$saver" /s
+}
 for limit in 4 5 6; do
   what="ulimit -n $limit on X"
-  run_to_end "$what" env -u WAYLAND_DISPLAY sh -c "ulimit -n $limit && exec \"\$0\" /s" "$saver"
+  run_to_end "$what" limited_x_saver "$limit"
   expect_one_line "$what" "too many open files (ulimit -n is $limit)"
 done
 
