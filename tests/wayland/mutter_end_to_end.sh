@@ -201,10 +201,11 @@ while read -r switch; do
   # to: the run's patience is the limit, which still catches a program that
   # ignores the close.
   close_window "$dialog"
-  # About once in thirty runs on a loaded machine Mutter's close does not end
-  # the program within the patience, though WM_DELETE_WINDOW sent straight to
-  # its window then ends it at once: Mutter dropped the request. A pager's user
-  # clicks again, and so does the test; only a second request dropped counts.
+  # Now and then on a loaded machine (three runs in twenty at worst) Mutter's
+  # close does not end the program within the patience, though WM_DELETE_WINDOW
+  # sent straight to its window then ends it at once: Mutter dropped the
+  # request. A pager's user clicks again, and so does the test; only a second
+  # request dropped counts.
   if ! wait_until "$patience_s" ended "$saver_pid"; then
     echo "closing the window of '$switch': Mutter dropped the first request; asked again"
     close_window "$dialog"
