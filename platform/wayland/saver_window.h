@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "display/glyph_source.h"
+#include "platform/posix/posix_saver_window.h"
 #include "platform/wayland/shm_picture.h"
 #include "platform/wayland/wayland_connection.h"
 #include "platform/wayland/wayland_events.h"
-#include "platform/posix/posix_saver_window.h"
 #include "shell/saver_parts.h"
 
 struct wl_callback_listener;

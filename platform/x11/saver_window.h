@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "display/glyph_source.h"
+#include "platform/posix/posix_saver_window.h"
 #include "platform/x11/device_motion.h"
 #include "platform/x11/kept_windows.h"
 #include "platform/x11/monitors.h"
 #include "platform/x11/x11_events.h"
-#include "platform/posix/posix_saver_window.h"
 #include "shell/pointer_reports.h"
 #include "shell/saver_parts.h"
 

@@ -188,7 +188,8 @@ class RecordingWindow final : public SaverWindowBase {
   explicit RecordingWindow(Trace& trace)
       : desktop_(trace),
         trace_(trace),
-        parts_(*this, front.glyphs, {800, 600, 1.0}, [this] { front.ShowChanged(parts_); }, front.MakePump()) {}
+        parts_(
+            *this, front.glyphs, {800, 600, 1.0}, [this] { front.ShowChanged(parts_); }, front.MakePump()) {}
 
   void ShowWindow() override { desktop_.ShowWindow(); }
   void RefreshWindow() override {
