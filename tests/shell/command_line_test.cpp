@@ -112,22 +112,28 @@ TEST(ProgramStart, FollowsTheSwitchTable) {
 // daemon runs one saver per monitor and a preview beside them. A request that
 // cannot be read is one line and status 2, before anything else is asked.
 TEST(ProgramStart, HostedModeComesFirstAndClaimsNothing) {
+  // The request's text as a plain pointer: a table of std::string members
+  // trips the Windows build's -O3 into a false "maybe uninitialized".
   struct Case {
-    HostRequest host;
+    HostRequest::Kind kind;
+    std::uint32_t window;
+    const char* error;
     const char* argument;
     Trace expected;
   };
   const Case kCases[] = {
-      {{HostRequest::Kind::Window, 0x1c00007, {}}, "/s", {"hosted 29360135"}},
-      {{HostRequest::Kind::Window, 42, {}}, "/c", {"hosted 42"}},
-      {{HostRequest::Kind::RootWindow, 0, {}}, "/p", {"hosted root"}},
-      {{HostRequest::Kind::Invalid, 0, "not a window id: \"zz\""}, "/s", {"failed 2: not a window id: \"zz\""}},
+      {HostRequest::Kind::Window, 0x1c00007, "", "/s", {"hosted 29360135"}},
+      {HostRequest::Kind::Window, 42, "", "/c", {"hosted 42"}},
+      {HostRequest::Kind::RootWindow, 0, "", "/p", {"hosted root"}},
+      {HostRequest::Kind::Invalid, 0, "not a window id: \"zz\"", "/s", {"failed 2: not a window id: \"zz\""}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.expected.front());
     for (const bool otherInstance : {false, true}) {
       RecordingPlatform platform({c.argument}, otherInstance);
-      platform.host = c.host;
+      platform.host.kind = c.kind;
+      platform.host.window = c.window;
+      platform.host.error = c.error;
       Module1::ProgramStart(platform);
       EXPECT_EQ(platform.trace, c.expected);
     }
