@@ -119,7 +119,7 @@ class SaverWindowBase : public SaverDesktop {
   // From now on a termination request runs unload; an empty function goes
   // back to ending the process at once on one. A system without such requests
   // does nothing.
-  virtual void ServeTermination(std::function<void()> unload);
+  virtual void ServeTermination(const std::function<void()>& unload);
   // Ends the process with status 0, once the statistics are out.
   [[noreturn]] virtual void EndProcess() = 0;
 };

@@ -1,6 +1,5 @@
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 #include "shell/front_end.h"
 
@@ -25,4 +24,4 @@ void SaverWindowBase::EndProgram() {
   std::abort();
 }
 
-void SaverWindowBase::ServeTermination(std::function<void()> /*unload*/) {}
+void SaverWindowBase::ServeTermination(const std::function<void()>& /*unload*/) {}

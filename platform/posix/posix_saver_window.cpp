@@ -1,6 +1,5 @@
 #include "platform/posix/posix_saver_window.h"
 
-#include <utility>
 
 #include "platform/posix/end_program.h"
 #include "platform/posix/termination_signals.h"
@@ -10,11 +9,11 @@ PosixSaverWindow::~PosixSaverWindow() {
   PosixSaverWindow::ServeTermination({});
 }
 
-void PosixSaverWindow::ServeTermination(std::function<void()> unload) {
+void PosixSaverWindow::ServeTermination(const std::function<void()>& unload) {
   TerminationSignals* signals = TerminationSignals::Current();
   if (signals == nullptr) return;
   if (unload) {
-    signals->Serve([unload = std::move(unload)](int /*signalNumber*/) { unload(); });
+    signals->Serve([unload](int /*signalNumber*/) { unload(); });
   } else {
     signals->Serve({});
   }

@@ -13,6 +13,6 @@ class PosixSaverWindow : public SaverWindowBase {
 
  protected:
   PosixSaverWindow() = default;
-  void ServeTermination(std::function<void()> unload) override;
+  void ServeTermination(const std::function<void()>& unload) override;
   [[noreturn]] void EndProcess() override;
 };

@@ -208,9 +208,9 @@ class RecordingWindow final : public SaverWindowBase {
   bool terminateAtRefresh = false;
 
  private:
-  void ServeTermination(std::function<void()> unload) override {
+  void ServeTermination(const std::function<void()>& unload) override {
     trace_.push_back(unload ? "termination served" : "termination not served");
-    termination = std::move(unload);
+    termination = unload;
   }
   [[noreturn]] void EndProcess() override {
     trace_.push_back("process ends");
