@@ -1,6 +1,5 @@
 #include "platform/posix/posix_saver_window.h"
 
-
 #include "platform/posix/end_program.h"
 #include "platform/posix/termination_signals.h"
 
