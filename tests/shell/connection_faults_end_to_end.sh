@@ -177,7 +177,18 @@ limited_x_saver() {
   done
   ulimit -n "$1" && exec env -u WAYLAND_DISPLAY "$saver" /s
 }
-for limit in 4 5 6; do
+# The sanitizers' runtime needs descriptors of its own: with none left,
+# UndefinedBehaviorSanitizer cannot probe an object's memory for its check of
+# virtual calls and reports a fault where there is none. The limits are looked
+# at in the plain build only.
+tight_limits_x="4 5 6"
+tight_limits_wayland="6 7 8"
+if grep -q __ubsan_handle "$saver"; then
+  echo "too few descriptors: not looked at under the sanitizers"
+  tight_limits_x=""
+  tight_limits_wayland=""
+fi
+for limit in $tight_limits_x; do
   what="ulimit -n $limit on X"
   run_to_end "$what" limited_x_saver "$limit"
   expect_one_line "$what" "too many open files (ulimit -n is $limit)"
@@ -238,7 +249,7 @@ elif ! start_private_sway "output HEADLESS-1 resolution 1280x720"; then
 else
   wayland_saver=$(sway_user_program "$saver")
   limited_wayland_saver() { ulimit -n "$1" && as_sway_user "$wayland_saver" /s; }
-  for limit in 6 7 8; do
+  for limit in $tight_limits_wayland; do
     what="ulimit -n $limit on Wayland"
     run_to_end "$what" limited_wayland_saver "$limit"
     expect_one_line "$what" "too many open files (ulimit -n is $limit)"
