@@ -17,6 +17,13 @@ import sys
 # A path the build touched: execve's program, or a file opened from the root.
 TOUCHED = re.compile(r'(?:execve\(|openat\(AT_FDCWD, )"(/[^"]*)"')
 
+# Files read only because they are there: every file of a folder that a
+# program scans (the loader's configuration, Python's .pth files, the
+# linker's plugins) and the locale aliases gettext reads if it finds them.
+# Without them the build is the same.
+FOUND_BY_SCANNING = re.compile(r"^/etc/ld\.so\.conf\.d/|^/usr/lib/python3/dist-packages/[^/]*\.pth$"
+                               r"|^/usr/lib/bfd-plugins/|^/usr/share/locale/locale\.alias$")
+
 
 def package_lines(path):
     with open(path, encoding="utf-8") as f:
@@ -131,13 +138,17 @@ def main():
     depends, base, providers = installed_packages()
     run_list = package_lines(os.path.join(source, "tools", "packages-run.txt"))
     allowed = closure(set(run_list) | base | {"apt"}, depends, providers)
-    missing = {}
+    used, missing = set(), {}
     for path in sorted(touched):
         if path.startswith((source + "/", work + "/", "/proc/", "/sys/", "/dev/", "/tmp/")):
+            continue
+        # A folder belongs to every package with a file in it.
+        if FOUND_BY_SCANNING.search(path) or os.path.isdir(path):
             continue
         for name in spellings(path):
             package = owners.get(name)
             if package:
+                used.add(package)
                 if package not in allowed:
                     missing.setdefault(package, path)
                 break
@@ -145,7 +156,6 @@ def main():
         for package, path in sorted(missing.items()):
             print(f"FAIL: the build uses {path} from {package}, which tools/packages-run.txt does not bring")
         return 1
-    used = {owners.get(n) for p in touched for n in spellings(p)} - {None}
     print(f"the build without tests used {len(touched)} files of {len(used)} packages, all from the run list")
     shutil.rmtree(work, ignore_errors=True)
     return 0
