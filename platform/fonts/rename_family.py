@@ -19,7 +19,10 @@ if len(sys.argv) != 4 or not sys.argv[2] or not sys.argv[3]:
     sys.exit("usage: rename_family.py FONT FAMILY POSTSCRIPT-NAME")
 path, family, postscript = sys.argv[1:]
 try:
-    font = TTFont(path)
+    # The font keeps the time of the face it was cut from: saved as fontTools
+    # would by default, it would carry the time of each build, and the same
+    # sources would give a different program every time they are built.
+    font = TTFont(path, recalcTimestamp=False)
 except Exception as error:  # fontTools raises many kinds for a bad file
     sys.exit(f"rename_family.py: cannot read {path}: {error}")
 

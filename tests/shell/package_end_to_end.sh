@@ -20,32 +20,6 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 
-# What the package must hold, and nothing more.
-expected_contents="./usr/
-./usr/bin/
-./usr/bin/velmoraq
-./usr/bin/velmoraq-idle
-./usr/libexec/
-./usr/libexec/xscreensaver/
-./usr/libexec/xscreensaver/velmoraq -> ../../bin/velmoraq
-./usr/share/
-./usr/share/applications/
-./usr/share/applications/screensavers/
-./usr/share/applications/screensavers/velmoraq.desktop
-./usr/share/doc/
-./usr/share/doc/velmoraq/
-./usr/share/doc/velmoraq/changelog.gz
-./usr/share/doc/velmoraq/copyright
-./usr/share/man/
-./usr/share/man/man1/
-./usr/share/man/man1/velmoraq-idle.1.gz
-./usr/share/man/man6/
-./usr/share/man/man6/velmoraq.6.gz
-./usr/share/velmoraq/
-./usr/share/velmoraq/velmoraq-idle.desktop
-./usr/share/xscreensaver/
-./usr/share/xscreensaver/config/
-./usr/share/xscreensaver/config/velmoraq.xml"
 desktop_entry=/usr/share/applications/screensavers/velmoraq.desktop
 # Shipped to be copied into ~/.config/autostart, and in no autostart folder.
 autostart_entry=/usr/share/velmoraq/velmoraq-idle.desktop
@@ -103,8 +77,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# fail, now_ms, ended, the limits and the waits.
+# fail, now_ms, ended, the limits and the waits; making the package and the
+# checks that need no installation.
 source "$(dirname "$0")/../end_to_end_helpers.sh"
+source "$(dirname "$0")/package_checks.sh"
 
 # Pixels of a screenshot in the game colour, RGB(255, 255, 100 to 254).
 board_pixels() {
@@ -112,53 +88,11 @@ board_pixels() {
     awk '$1 == 255 && $2 == 255 && $3 >= 100 && $3 <= 254 { board++ } END { print board + 0 }'
 }
 
-# The package is made beside the test, not in the build tree.
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  echo "FAIL: cpack could not build the package" >&2
-  exit 1
-fi
-debs=("$work"/package/velmoraq_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "FAIL: cpack made no single velmoraq_*.deb" >&2
-  exit 1
-fi
-deb=${debs[0]}
+# Made, named, holding what it must and depending on what it must, for this
+# machine's architecture; lintian checks it.
+make_package "$build" "$work" || exit 1
 version=$(dpkg-deb -f "$deb" Version)
-[ "$(basename "$deb")" = "velmoraq_${version}_$(dpkg --print-architecture).deb" ] ||
-  fail "the package is named $(basename "$deb")"
-echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
-
-contents=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' | sort)
-if [ "$contents" != "$(sort <<<"$expected_contents")" ]; then
-  fail "the package holds other files than expected"
-  diff <(sort <<<"$expected_contents") <(echo "$contents") >&2 || true
-fi
-
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-# libsystemd0: the GNOME idle starter's sd-bus.
-for library in libc6 libxcb1 libfreetype6 libsystemd0; do
-  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends does not name $library"
-done
-# The X server's own protocol and the built-in font are all it takes: no
-# toolkit, and no font configuration to look for system fonts.
-if grep -Eq "(^|, )(libqt|libfontconfig|libx11-6)" <<<"$depends"; then
-  fail "Depends names a toolkit or font configuration: $depends"
-fi
-
-# Debian's own checks of a package: an error or a warning fails. A warning
-# that is right to stay goes into an overrides file that the package ships,
-# with the reason beside it, so it stays visible in the package itself.
-# lintian would rather not run as root, and needs no more than reading the file.
-as_reader=()
-if id -u nobody >/dev/null 2>&1; then as_reader=(runuser -u nobody --); fi
-if "${as_reader[@]}" lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
-  echo "lintian: $(grep -c '^[A-Z]: ' "$work/lintian.log" || true) tag(s) below warning"
-else
-  fail "lintian reports errors or warnings (or could not run)"
-fi
-cat "$work/lintian.log"
+check_package "$(dpkg --print-architecture)"
 
 # MATE's saver, in a session of its own: the theme id is the desktop entry's
 # path under applications/ with / turned into -. dconf writes the settings
