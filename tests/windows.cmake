@@ -46,3 +46,16 @@ if(TARGET velmoraq AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
                    $<TARGET_FILE:velmoraq-wine-rival>)
   set_tests_properties(windows_wine_end_to_end PROPERTIES TIMEOUT 180)
 endif()
+
+# The README's pictures, made by tools/make-screenshots from this build's
+# velmoraq.scr and the native build's velmoraq, which tools/test-all builds
+# first: 77 when there is none, outside CI.
+if(TARGET velmoraq AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
+  set(VELMORAQ_NATIVE_BUILD_DIR ${PROJECT_SOURCE_DIR}/build
+      CACHE PATH "The native build whose velmoraq the README's pictures are made from")
+  add_test(NAME windows_screenshots_end_to_end
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows/screenshots_end_to_end.sh
+                   ${VELMORAQ_NATIVE_BUILD_DIR} $<TARGET_FILE_DIR:velmoraq>)
+  # A game takes a minute or two, the Wine prefix half a minute.
+  set_tests_properties(windows_screenshots_end_to_end PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+endif()
