@@ -2,7 +2,7 @@
 # Runs tools/make-screenshots, as for the README but after one finished game,
 # into a folder of its own, and checks its five pictures: PNGs within the size
 # budget, the board's whole grid at its full size, each dialog the size of its
-# window (with the frame around it) with its text on a light face. Bad
+# window (with the frame around it) with text on a light face. Bad
 # arguments get one line and status 2 before any server starts.
 # Usage: screenshots_end_to_end.sh NATIVE-BUILD-DIR WINDOWS-BUILD-DIR
 set -euo pipefail
@@ -51,18 +51,21 @@ check_picture() {
     fail "$name.png is ${w}x$h, not within ${least_w}-${most_w} x ${least_h}-${most_h}"
 }
 
-# Dark text on a light face: the share of light pixels and the count of dark
-# ones. A window taken before it was drawn, or the desktop around it, has
-# neither.
+# Dark text and button edges on a light face, inside the frame (its borders
+# and the title bar, some 30 pixels, left out): the share of light pixels and
+# the count of dark ones. A window taken before it was drawn, or the desktop
+# around it, has neither; the texts under Wine are thin and grey-edged, so
+# "dark" is half the scale.
 check_dialog() {
-  local name=$1 light dark
-  read -r light dark < <(convert "$work/shots/$name.png" -background white -alpha remove -alpha off \
-    -colorspace gray -depth 8 txt:- |
-    awk -F'[()]' 'NR > 1 { v = $2 + 0; n++; if (v >= 200) l++; if (v < 80) d++ }
+  local name=$1 file=$work/shots/$1.png w h light dark
+  read -r w h < <(identify -format '%w %h\n' "$file")
+  read -r light dark < <(convert "$file" -background white -alpha remove -alpha off \
+    -crop "$((w - 12))x$((h - 36))+6+30" +repage -colorspace gray -depth 8 txt:- |
+    awk -F'[()]' 'NR > 1 { v = $2 + 0; n++; if (v >= 200) l++; if (v < 128) d++ }
                   END { printf "%d %d\n", 100 * l / n, d }')
-  echo "$name.png: $light% light, $dark dark pixels"
-  [ "$light" -ge 60 ] || fail "$name.png: only $light% of it is light, not a dialog's face"
-  [ "$dark" -ge 300 ] || fail "$name.png: the dialog shows no text ($dark dark pixels)"
+  echo "$name.png: inside the frame $light% light, $dark dark pixels"
+  [ "$light" -ge 80 ] || fail "$name.png: only $light% of its face is light"
+  [ "$dark" -ge 100 ] || fail "$name.png: the dialog shows no text ($dark dark pixels)"
 }
 
 # The board at its own size: the header, the board, the hands and the axis,
