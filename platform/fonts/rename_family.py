@@ -19,7 +19,9 @@ if len(sys.argv) != 4 or not sys.argv[2] or not sys.argv[3]:
     sys.exit("usage: rename_family.py FONT FAMILY POSTSCRIPT-NAME")
 path, family, postscript = sys.argv[1:]
 try:
-    font = TTFont(path)
+    # The font keeps the date of the face it was cut from, as the subset left
+    # it: with the time of the build in it, no two builds would be the same.
+    font = TTFont(path, recalcTimestamp=False)
 except Exception as error:  # fontTools raises many kinds for a bad file
     sys.exit(f"rename_family.py: cannot read {path}: {error}")
 
