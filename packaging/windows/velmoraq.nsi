@@ -6,7 +6,7 @@
 ; The Screen Saver Settings dialog lists the savers in System32 and in the
 ; Windows folder, and the current one wherever it lies. A saver in a folder of
 ; the user's would be listed only while it is the current one: once the user
-; picked another, it would be gone from the list for good. So this installs
+; picked another, it would be gone from the list. So this installs
 ; for the whole machine, with administrator rights.
 ;
 ; Switches: /S installs silently; it then leaves the current screen saver as it
