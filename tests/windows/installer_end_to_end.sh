@@ -224,6 +224,10 @@ button_or_end() {
       split($3, r, " "); print int((r[1] + r[3]) / 2), int((r[2] + r[4]) / 2); exit }')
   [ -n "$point" ] || ended "$setup_pid"
 }
+# Clicks go to the X window, which Wine maps a moment after Windows shows it.
+# shellcheck disable=SC2317  # called through wait_until
+setup_mapped_or_end() { xdotool search --onlyvisible --name '^Velmoraq Setup' >/dev/null 2>&1 || ended "$setup_pid"; }
+wait_until "$patience_s" setup_mapped_or_end || true
 for button in '&Install' '&Finish'; do
   point=""
   wait_until "$patience_s" button_or_end "$button" || true
