@@ -45,6 +45,13 @@ if(TARGET velmoraq AND CMAKE_CROSSCOMPILING AND CMAKE_HOST_UNIX)
                    $<TARGET_FILE:velmoraq> $<TARGET_FILE:velmoraq-wine-probe>
                    $<TARGET_FILE:velmoraq-wine-rival>)
   set_tests_properties(windows_wine_end_to_end PROPERTIES TIMEOUT 180)
+  # The installer (packaging/windows), installed and removed silently and
+  # interactively. It skips where makensis was missing, and fails there in CI.
+  add_test(NAME windows_installer_end_to_end
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/windows/installer_end_to_end.sh
+                   ${PROJECT_BINARY_DIR}/velmoraq-setup.exe $<TARGET_FILE:velmoraq>
+                   $<TARGET_FILE:velmoraq-wine-probe> ${PROJECT_VERSION})
+  set_tests_properties(windows_installer_end_to_end PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()
 
 # The README's pictures, made by tools/make-screenshots from this build's

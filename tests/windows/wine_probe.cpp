@@ -1,6 +1,7 @@
 // Asks Windows (here: Wine) what the end-to-end test cannot see from X: the
 // screen-saver setting, whether the pointer is shown, and the texts and places
-// of the top-level windows and their controls. Output is UTF-8, one line per item.
+// of the top-level windows and their controls, and the screen savers Windows'
+// Screen Saver Settings dialog lists. Output is UTF-8, one line per item.
 //
 //   velmoraq-wine-probe screensaver-active        prints 0 or 1
 //   velmoraq-wine-probe set-screensaver-active 0|1
@@ -8,6 +9,8 @@
 //   velmoraq-wine-probe windows                   one line per visible top-level
 //       window, one for its close button and one per control in it, tab-separated:
 //       window|close-button|control  class  left top right bottom (screen pixels)  text
+//   velmoraq-wine-probe screen-savers             one line per saver the dialog
+//       lists, tab-separated: its full path, then the name it shows
 
 #include <windows.h>
 
@@ -78,6 +81,33 @@ BOOL CALLBACK PrintTopLevel(HWND window, LPARAM) {
   return TRUE;
 }
 
+// The savers in one folder as the Screen Saver Settings dialog finds them:
+// every *.scr that is not hidden, named by string 1 of its resources, or by its
+// file name when it has none.
+void PrintScreenSavers(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"\\*.scr").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::wstring path = folder + L"\\" + found.cFileName;
+    std::wstring name = found.cFileName;
+    if (const HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+      wchar_t text[256] = L"";
+      if (LoadStringW(module, 1, text, 256) > 0) name = text;
+      FreeLibrary(module);
+    }
+    Print(Utf8(path) + "\t" + Utf8(name));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+std::wstring SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT)) {
+  wchar_t folder[MAX_PATH] = L"";
+  const UINT length = get(folder, MAX_PATH);
+  return std::wstring(folder, length < MAX_PATH ? length : 0);
+}
+
 // Under Wine a process that uses the display, as the saver does, reads and
 // writes the screen-saver setting as the X server's own; one that never does
 // sees only a registry value. The probe asks as the saver would.
@@ -89,7 +119,10 @@ int Failed(const char* call) {
 }
 
 int Usage() {
-  std::fputs("usage: velmoraq-wine-probe screensaver-active | set-screensaver-active 0|1 | cursor | windows\n", stderr);
+  std::fputs(
+      "usage: velmoraq-wine-probe screensaver-active | set-screensaver-active 0|1 | cursor | windows | "
+      "screen-savers\n",
+      stderr);
   return 2;
 }
 
@@ -128,6 +161,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (args.size() == 1 && args[0] == L"windows") {
     EnumWindows(PrintTopLevel, 0);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == L"screen-savers") {
+    // The folders the dialog searches: System32, then the Windows folder.
+    PrintScreenSavers(SystemFolder(GetSystemDirectoryW));
+    PrintScreenSavers(SystemFolder(GetWindowsDirectoryW));
     return 0;
   }
   return Usage();
