@@ -104,7 +104,7 @@ std::optional<PixelFormat> AllocatePalette(xcb_connection_t* c, xcb_colormap_t c
 // sure to lead to this machine, and only a Unix socket carries a descriptor; a
 // TCP connection, even to a local address, is taken as remote. MIT-SHM takes a
 // memory file's descriptor from version 1.2 on.
-bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
+bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile, std::uint8_t& completionEvent) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   if (getpeername(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
@@ -116,6 +116,7 @@ bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
   const XReply<xcb_shm_query_version_reply_t> version(c, xcb_shm_query_version(c));
   if (!version) return false;
   takesMemoryFile = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
+  completionEvent = static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION);
   return true;
 }
 
@@ -177,18 +178,19 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
   const std::uint32_t values[] = {picture->format_.Pixel(0), 0};
   xcb_create_gc(c, picture->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   bool takesMemoryFile = false;
-  if (sharedMemory != SharedMemory::Never && OffersSharedMemory(c, takesMemoryFile)) {
+  if (sharedMemory != SharedMemory::Never && OffersSharedMemory(c, takesMemoryFile, picture->completionEvent_)) {
     picture->sharing_ =
         takesMemoryFile && sharedMemory == SharedMemory::IfOffered ? Sharing::MemoryFile : Sharing::SystemV;
+    X11Picture* taker = picture.get();
+    TakeEvents(c, taker, [taker](const xcb_generic_event_t& event) { return taker->TakeCompletion(event); });
   }
   return picture;
 }
 
 X11Picture::~X11Picture() {
-  if (putPending_) {
-    xcb_discard_reply(connection_, fence_.sequence);
-    xcb_discard_reply(connection_, put_.sequence);
-  }
+  // A completion still on its way reaches the event loop, which knows no such
+  // event and passes it by.
+  StopTakingEvents(connection_, this);
   ReleaseSegment();
   if (xcb_connection_has_error(connection_) == 0) xcb_free_gc(connection_, gc_);
 }
@@ -298,38 +300,46 @@ bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, Pixe
     }
     const auto width = static_cast<std::uint16_t>(from.Width());
     const auto height = static_cast<std::uint16_t>(rows);
-    // Without a completion event (see Settle), checked so a refusal comes back
-    // here rather than to the window's event loop.
-    put_ = xcb_shm_put_image_checked(connection_, window_, gc_, width, height, 0, 0, width, height,
+    // Unchecked, with its completion event: its end, either way, comes as an
+    // event that TakeCompletion keeps.
+    putSequence_ = xcb_shm_put_image(connection_, window_, gc_, width, height, 0, 0, width, height,
                                      static_cast<std::int16_t>(from.left), static_cast<std::int16_t>(top), depth_,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_.id, 0);
-    fence_ = xcb_get_input_focus(connection_);
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, 1, segment_.id, 0)
+                       .sequence;
     putPending_ = true;
     putArea_ = {from.left, top, from.right, top + rows};
   }
   return true;
 }
 
-// The server reads the segment while it carries out a put, and the next
-// picture must not be written into it before then. MIT-SHM's completion event
-// would say so, but it arrives in the event queue of the window's owner, which
-// would have to hand it back. Instead a request with a reply goes right behind
-// every put: the server answers in order, so once that reply is in, the put is
-// done. The next frame comes long after the reply has arrived, so taking it
-// costs no wait, and it also tells whether the put was refused.
-bool X11Picture::Settle() {
-  if (!putPending_) return true;
+bool X11Picture::TakeCompletion(const xcb_generic_event_t& event) {
+  // xcb numbers every event and error with the request the server was
+  // carrying out: the completion and the error of a put bear the put's number.
+  if (!putPending_ || event.full_sequence != putSequence_) return false;
+  if (event.response_type == 0) {
+    putError_ = reinterpret_cast<const xcb_generic_error_t&>(event).error_code;
+  } else if ((event.response_type & 0x7F) != completionEvent_) {
+    return false;
+  }
   putPending_ = false;
-  const XReply<xcb_get_input_focus_reply_t> fence(connection_, fence_);
-  // The fence's reply is in, so xcb knows the put's outcome and checks it
-  // without asking the server: AwaitCheck's own fence would cost every frame
-  // a second round trip.
-  const XError failure(xcb_request_check(connection_, put_));
-  if (!failure) return true;
+  return true;
+}
+
+// The server reads the segment while it carries out a put, and the next
+// picture must not be written into it before then. The put's completion event
+// says when: the next frame comes long after it arrived, and the event loop
+// has taken it meanwhile, so this costs no wait. Only a server that is slow,
+// or stopped, is waited for here, the way a reply is, with a termination
+// signal served meanwhile.
+bool X11Picture::Settle() {
+  if (putPending_) AwaitEvents(connection_, [this] { return !putPending_; });
+  // A broken connection ends the wait as well; its owner ends the program.
+  putPending_ = false;
+  const std::uint8_t error = std::exchange(putError_, 0);
   // A window that went away takes no picture by any way; its owner learns of
   // that from the events, and shared memory is not to blame.
-  if (failure->error_code == XCB_DRAWABLE || failure->error_code == XCB_WINDOW) return true;
-  StopSharing("the X server refused a picture from shared memory (error " + std::to_string(failure->error_code) + ")");
+  if (error == 0 || error == XCB_DRAWABLE || error == XCB_WINDOW) return true;
+  StopSharing("the X server refused a picture from shared memory (error " + std::to_string(error) + ")");
   return false;
 }
 
@@ -405,6 +415,10 @@ void X11Picture::StopSharing(const std::string& reason) {
     std::fprintf(stderr, "velmoraq: %s; sending pictures over the connection\n", reason.c_str());
   }
   sharing_ = Sharing::None;
+  // A put still on its way is no longer waited for: nothing will write the
+  // segment again.
+  StopTakingEvents(connection_, this);
+  putPending_ = false;
   ReleaseSegment();
 }
 

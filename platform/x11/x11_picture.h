@@ -38,11 +38,12 @@ std::string HexId(std::uint32_t id);
 // strips. The memory is a memory file handed to the server over its socket
 // (MIT-SHM 1.2), which goes away with the last process that maps it; only an
 // older server gets a System V segment, marked for removal before anything can
-// wait, so that no kill leaves one behind. Shared memory adds nothing to the
-// window's event queue: its requests are checked here, and when the server is
-// done with the segment is learnt from a reply, not from an event. Only the
-// errors any drawing meets once the window is gone (a host destroying its
-// window) land there.
+// wait, so that no kill leaves one behind. A picture costs no round trip:
+// each put from the segment asks for MIT-SHM's completion event, and the
+// segment is written again only once that event, or the put's error, has come.
+// Both are taken out of the connection's events before the window's event
+// loop sees them (see TakeEvents). Only the errors any drawing meets once the
+// window is gone (a host destroying its window) land there.
 class X11Picture {
  public:
   // Tests and benchmarks turn shared memory off to send strips on a server
@@ -96,6 +97,10 @@ class X11Picture {
   X11Picture(xcb_connection_t* connection, xcb_window_t window, PixelFormat format)
       : connection_(connection), window_(window), format_(std::move(format)) {}
 
+  // Whether the event is the end of the pending put, its completion or its
+  // error; the error's code is kept for Settle.
+  bool TakeCompletion(const xcb_generic_event_t& event);
+
   // The bytes a row of image data of this width takes, padded as the server's
   // pixmap format for the window's depth asks.
   std::size_t RowBytes(int width) const;
@@ -125,11 +130,12 @@ class X11Picture {
   std::vector<std::uint8_t> rows_;  // one strip of pixels on its way out
 
   Sharing sharing_ = Sharing::None;
+  // MIT-SHM's completion event, as this server numbers it.
+  std::uint8_t completionEvent_ = 0;
   Segment segment_;
-  // The last put from the segment, and a request sent right behind it whose
-  // reply says the server is done with the segment.
+  // The last put from the segment, until its completion or its error comes.
   bool putPending_ = false;
-  xcb_void_cookie_t put_{};
-  xcb_get_input_focus_cookie_t fence_{};
+  unsigned int putSequence_ = 0;
+  std::uint8_t putError_ = 0;
   PixelRect putArea_;
 };

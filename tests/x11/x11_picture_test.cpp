@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -617,6 +618,57 @@ TEST_F(X11Test, APictureOverTcpGoesInStrips) {
   ExpectNoErrors(remote);
   DropHeldEvents(remote);
   xcb_disconnect(remote);
+}
+
+// A picture of two bands waits for the server to finish the first before it
+// writes the second, reading the connection meanwhile: the window's own events
+// read on the way wait for its event loop, in order, and the completions the
+// picture asked for never reach that loop.
+TEST_F(X11Test, APictureWaitingForTheServerKeepsTheWindowsEventsAndOnlyThose) {
+  const std::optional<xcb_visualtype_t> visual = VisualOf(Screen(c_), 24, XCB_VISUAL_CLASS_TRUE_COLOR);
+  ASSERT_TRUE(visual.has_value());
+  constexpr int kWidth = 400;
+  constexpr int kHeight = 300;  // 480 KB: two bands
+  const TestWindow window = MakeWindow(c_, Screen(c_), kWidth, kHeight, *visual, 24);
+  std::string error;
+  auto picture = X11Picture::ForWindow(c_, window.id, error);
+  ASSERT_NE(picture, nullptr) << error;
+  ASSERT_TRUE(picture->UsesSharedMemory());
+
+  // Sent to the client that made the window, as its owner's events come.
+  const auto sendMessage = [&](std::uint32_t number) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.id;
+    message.type = XCB_ATOM_INTEGER;
+    message.data.data32[0] = number;
+    xcb_send_event(c_, 0, window.id, 0, reinterpret_cast<const char*>(&message));
+  };
+  const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0x123456);
+  for (std::uint32_t round = 0; round < 3; ++round) {
+    sendMessage(round);
+    picture->ShowPixels(pixels.data(), kWidth, kHeight, {0, 0, kWidth, kHeight});
+    picture->Flush();
+  }
+  sendMessage(3);
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+
+  const std::uint8_t shmEvents = xcb_get_extension_data(c_, &xcb_shm_id)->first_event;
+  std::vector<std::uint32_t> messages;
+  int completions = 0;
+  while (xcb_generic_event_t* event = NextEvent(c_)) {
+    const int type = event->response_type & 0x7F;
+    if (type == XCB_CLIENT_MESSAGE) {
+      messages.push_back(reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0]);
+    }
+    if (type == shmEvents + XCB_SHM_COMPLETION) ++completions;
+    EXPECT_NE(type, 0) << "an X error";
+    std::free(event);
+  }
+  EXPECT_EQ(messages, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(completions, 0);
+  picture.reset();
 }
 
 TEST_F(X11Test, ForWindowRefusesWhatIsNoWindowToDrawIn) {
