@@ -206,33 +206,47 @@ void X11Picture::SetSize(int width, int height) {
 }
 
 void X11Picture::ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn) {
-  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), area, drawn);
+  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), {&area, 1}, drawn);
+}
+
+void X11Picture::ShowAreas(const PixelSurface& surface, std::span<const PixelRect> areas, PixelRect drawn) {
+  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), areas, drawn);
 }
 
 void X11Picture::ShowPixels(const std::uint32_t* pixels, int width, int height, PixelRect area) {
-  Show(pixels, width, height, area, {0, 0, width, height});
+  Show(pixels, width, height, {&area, 1}, {0, 0, width, height});
 }
 
-void X11Picture::Show(const std::uint32_t* pixels, int width, int height, PixelRect area, PixelRect drawn) {
+void X11Picture::Show(const std::uint32_t* pixels, int width, int height, std::span<const PixelRect> areas,
+                      PixelRect drawn) {
   // A picture the segment failed to carry goes again, in strips this time.
-  if (const PixelRect lost = putArea_; !Settle()) Show(pixels, width, height, lost, drawn);
-
-  const PixelRect shown = Intersection(area, {0, 0, width_, height_});
-  if (shown.IsEmpty()) return;
-  const PixelRect picture = pixels != nullptr ? PixelRect{0, 0, width, height} : PixelRect{};
-  const PixelRect copied = Intersection(Intersection(shown, drawn), picture);
-  if (copied.IsEmpty()) {
-    FillBlack(&shown, 1);
-    return;
+  if (!Settle()) {
+    const std::vector<PixelRect> lost = std::move(putAreas_);
+    Show(pixels, width, height, lost, drawn);
   }
+
+  const PixelRect picture = pixels != nullptr ? PixelRect{0, 0, width, height} : PixelRect{};
+  copies_.clear();
+  for (const PixelRect& area : areas) {
+    const PixelRect shown = Intersection(area, {0, 0, width_, height_});
+    if (shown.IsEmpty()) continue;
+    const PixelRect copied = Intersection(Intersection(shown, drawn), picture);
+    if (copied.IsEmpty()) {
+      FillBlack(&shown, 1);
+      continue;
+    }
+    copies_.push_back(copied);
+    // The bands above and below what is copied, and those beside it.
+    const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
+                              {shown.left, copied.bottom, shown.right, shown.bottom},
+                              {shown.left, copied.top, copied.left, copied.bottom},
+                              {copied.right, copied.top, shown.right, copied.bottom}};
+    FillBlack(rest, 4);
+  }
+  if (copies_.empty()) return;
   const auto stride = static_cast<std::size_t>(width);
-  if (!UsesSharedMemory() || !PutShared(pixels, stride, copied)) PutStrips(pixels, stride, copied);
-  // The bands above and below what was copied, and those beside it.
-  const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
-                            {shown.left, copied.bottom, shown.right, shown.bottom},
-                            {shown.left, copied.top, copied.left, copied.bottom},
-                            {copied.right, copied.top, shown.right, copied.bottom}};
-  FillBlack(rest, 4);
+  if (UsesSharedMemory() && PutShared(pixels, stride)) return;
+  for (const PixelRect& copied : copies_) PutStrips(pixels, stride, copied);
 }
 
 void X11Picture::FillBlack(PixelRect area) { FillBlack(&area, 1); }
@@ -276,51 +290,94 @@ void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, Pixe
   }
 }
 
-bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from) {
-  // The server reads rows of the band's width, padded as PutImage's are.
-  const std::size_t rowBytes = RowBytes(from.Width());
-  // A picture larger than the segment goes through it in bands, each written
-  // once the server is done with the one before. The segment is a copy of what
-  // the surface already holds; bands keep that copy to a quarter megabyte
-  // instead of the whole board, for a round trip per band, which only a new
-  // game's full repaint pays.
+bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride) {
+  // The copies lie one after the other in the segment, each in rows of its
+  // own width, padded as PutImage's are, and go in one put each. When they
+  // do not fit, those that do go first, and the rest are written once the
+  // server is done with the segment; so does a copy taller than the segment,
+  // in bands. The segment is a copy of what the surface already holds: a
+  // quarter megabyte at most, for a wait per band, which only a new game's
+  // full repaint pays.
   constexpr std::size_t kLargestSegmentBytes = std::size_t{256} * 1024;
-  const int rowsPerBand = std::clamp(static_cast<int>(kLargestSegmentBytes / rowBytes), 1, from.Height());
-  if (!Reserve(rowBytes * static_cast<std::size_t>(rowsPerBand))) return false;
-  for (int top = from.top; top < from.bottom; top += rowsPerBand) {
-    if (const PixelRect lost = putArea_; !Settle()) {
-      // Refused: this band, what is left and the refused one go in strips.
-      PutStrips(pixels, stride, {from.left, std::min(lost.top, top), from.right, from.bottom});
-      return true;
-    }
-    const int rows = std::min(rowsPerBand, from.bottom - top);
-    for (int r = 0; r < rows; ++r) {
-      const std::uint32_t* line = pixels + static_cast<std::size_t>(top + r) * stride + from.left;
-      format_.ConvertRow(line, from.Width(), segment_.memory + rowBytes * static_cast<std::size_t>(r));
-    }
-    const auto width = static_cast<std::uint16_t>(from.Width());
-    const auto height = static_cast<std::uint16_t>(rows);
-    // Unchecked, with its completion event: its end, either way, comes as an
-    // event that TakeCompletion keeps.
-    putSequence_ = xcb_shm_put_image(connection_, window_, gc_, width, height, 0, 0, width, height,
-                                     static_cast<std::int16_t>(from.left), static_cast<std::int16_t>(top), depth_,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, 1, segment_.id, 0)
-                       .sequence;
-    putPending_ = true;
-    putArea_ = {from.left, top, from.right, top + rows};
+  std::size_t total = 0;
+  std::size_t widestRow = 0;
+  for (const PixelRect& copied : copies_) {
+    const std::size_t rowBytes = RowBytes(copied.Width());
+    total += rowBytes * static_cast<std::size_t>(copied.Height());
+    widestRow = std::max(widestRow, rowBytes);
   }
+  if (!Reserve(std::max(std::min(total, kLargestSegmentBytes), widestRow))) return false;
+
+  pieces_.clear();
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    const PixelRect& copied = copies_[i];
+    const std::size_t rowBytes = RowBytes(copied.Width());
+    for (int top = copied.top; top < copied.bottom;) {
+      if (offset + rowBytes > segment_.bytes) {
+        SendPieces();
+        offset = 0;
+        if (!Settle()) {
+          // Refused: what was refused and everything left go in strips.
+          std::vector<PixelRect> lost = std::move(putAreas_);
+          lost.push_back({copied.left, top, copied.right, copied.bottom});
+          lost.insert(lost.end(), copies_.begin() + static_cast<std::ptrdiff_t>(i) + 1, copies_.end());
+          for (const PixelRect& area : lost) PutStrips(pixels, stride, area);
+          return true;
+        }
+      }
+      const int rows = std::min(copied.bottom - top, static_cast<int>((segment_.bytes - offset) / rowBytes));
+      for (int r = 0; r < rows; ++r) {
+        const std::uint32_t* line = pixels + static_cast<std::size_t>(top + r) * stride + copied.left;
+        format_.ConvertRow(line, copied.Width(), segment_.memory + offset + rowBytes * static_cast<std::size_t>(r));
+      }
+      pieces_.push_back({{copied.left, top, copied.right, top + rows}, offset});
+      offset += rowBytes * static_cast<std::size_t>(rows);
+      top += rows;
+    }
+  }
+  SendPieces();
   return true;
+}
+
+void X11Picture::SendPieces() {
+  if (pieces_.empty()) return;
+  putAreas_.clear();
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    const Piece& piece = pieces_[i];
+    const auto width = static_cast<std::uint16_t>(piece.area.Width());
+    const auto height = static_cast<std::uint16_t>(piece.area.Height());
+    // Unchecked: the end of the puts, either way, comes as an event that
+    // TakeCompletion keeps; only the last asks for its completion, which
+    // tells that all of them are done, since the server carries them out in
+    // order.
+    const bool last = i + 1 == pieces_.size();
+    const unsigned int sequence =
+        xcb_shm_put_image(connection_, window_, gc_, width, height, 0, 0, width, height,
+                          static_cast<std::int16_t>(piece.area.left), static_cast<std::int16_t>(piece.area.top), depth_,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0, segment_.id,
+                          static_cast<std::uint32_t>(piece.offset))
+            .sequence;
+    if (i == 0) firstPut_ = sequence;
+    if (last) lastPut_ = sequence;
+    putAreas_.push_back(piece.area);
+  }
+  putPending_ = true;
+  pieces_.clear();
 }
 
 bool X11Picture::TakeCompletion(const xcb_generic_event_t& event) {
   // xcb numbers every event and error with the request the server was
   // carrying out: the completion and the error of a put bear the put's number.
-  if (!putPending_ || event.full_sequence != putSequence_) return false;
+  if (!putPending_) return false;
   if (event.response_type == 0) {
-    putError_ = reinterpret_cast<const xcb_generic_error_t&>(event).error_code;
-  } else if ((event.response_type & 0x7F) != completionEvent_) {
-    return false;
+    // Counted from the first put, so that the numbers may wrap around.
+    if (event.full_sequence - firstPut_ > lastPut_ - firstPut_) return false;
+    if (putError_ == 0) putError_ = reinterpret_cast<const xcb_generic_error_t&>(event).error_code;
+    if (event.full_sequence == lastPut_) putPending_ = false;
+    return true;
   }
+  if (event.full_sequence != lastPut_ || (event.response_type & 0x7F) != completionEvent_) return false;
   putPending_ = false;
   return true;
 }

@@ -78,6 +78,8 @@ class X11Picture {
   // window's. A picture the server refused from shared memory is sent again,
   // in strips, with the next one.
   void ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn);
+  // The same for several areas at once, as the surface's changes come.
+  void ShowAreas(const PixelSurface& surface, std::span<const PixelRect> areas, PixelRect drawn);
   // The same for a picture of `height` rows of `width` pixels that is drawn
   // all over: the part of `area` past its size is filled black.
   void ShowPixels(const std::uint32_t* pixels, int width, int height, PixelRect area);
@@ -87,6 +89,11 @@ class X11Picture {
 
  private:
   enum class Sharing : std::uint8_t { None, MemoryFile, SystemV };
+  // A part of a copy, written into the segment at this offset.
+  struct Piece {
+    PixelRect area;
+    std::size_t offset;
+  };
   struct Segment {
     std::uint32_t id = 0;
     std::uint8_t* memory = nullptr;
@@ -107,8 +114,11 @@ class X11Picture {
 
   // Both public ways in: `height` rows of `width` pixels, null when the
   // picture has no size.
-  void Show(const std::uint32_t* pixels, int width, int height, PixelRect area, PixelRect drawn);
-  bool PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from);
+  void Show(const std::uint32_t* pixels, int width, int height, std::span<const PixelRect> areas, PixelRect drawn);
+  // Puts copies_ through the segment; false, having sent nothing, when there
+  // is no segment to be had.
+  bool PutShared(const std::uint32_t* pixels, std::size_t stride);
+  void SendPieces();
   void PutStrips(const std::uint32_t* pixels, std::size_t stride, PixelRect from);
   void FillBlack(const PixelRect* areas, int count);
   bool Settle();
@@ -128,14 +138,20 @@ class X11Picture {
   int height_ = 0;
   std::size_t largestRequestBytes_ = 0;
   std::vector<std::uint8_t> rows_;  // one strip of pixels on its way out
+  // What a picture copies from the surface, and those copies' parts in the
+  // segment; kept to be reused.
+  std::vector<PixelRect> copies_;
+  std::vector<Piece> pieces_;
 
   Sharing sharing_ = Sharing::None;
   // MIT-SHM's completion event, as this server numbers it.
   std::uint8_t completionEvent_ = 0;
   Segment segment_;
-  // The last put from the segment, until its completion or its error comes.
+  // The last puts from the segment, until the last one's completion or error
+  // comes, and the first error of any of them.
   bool putPending_ = false;
-  unsigned int putSequence_ = 0;
+  unsigned int firstPut_ = 0;
+  unsigned int lastPut_ = 0;
   std::uint8_t putError_ = 0;
-  PixelRect putArea_;
+  std::vector<PixelRect> putAreas_;
 };

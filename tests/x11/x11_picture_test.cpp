@@ -521,6 +521,40 @@ TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
   ExpectNoErrors(c_);
 }
 
+// The changes of a move come as several areas at once. Together they may be
+// more than the segment holds, one of them alone too: what fits goes first,
+// the rest once the server is done with the segment. Each area lands at its
+// place, and its part outside the drawn area is black.
+TEST_P(X11PictureShows, SeveralAreasAtOnceEachAtItsPlace) {
+  constexpr int kWidth = 400;
+  constexpr int kHeight = 300;
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight));
+  NoGlyphs glyphs;
+  PixelSurface surface(glyphs, {kWidth, kHeight});
+  for (int y = 0; y < kHeight; y += 10) {
+    for (int x = 0; x < kWidth; x += 10) {
+      surface.FillBox(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 9),
+                      static_cast<float>(y + 9),
+                      Colour{static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y), 0x80});
+    }
+  }
+  ExpectedWindow expected(kWidth, kHeight, Shown());
+  const auto show = [&](const std::vector<PixelRect>& areas, PixelRect drawn, const char* when) {
+    picture_->ShowAreas(surface, areas, drawn);
+    picture_->Flush();
+    for (const PixelRect& area : areas) expected.Show(surface, area, drawn, kWidth, kHeight);
+    expected.ExpectEqual(Read(kWidth, kHeight), when);
+  };
+  // 4 KB, 302 KB and 4 KB, and a last one past the window's corner.
+  show({{5, 5, 60, 25}, {100, 20, 380, 290}, {300, 0, 400, 10}, {350, 280, 420, 320}}, {0, 0, kWidth, kHeight},
+       "more than the segment holds");
+  surface.FillBox(0, 0, 399, 299, kYellow);
+  show({{150, 50, 250, 100}, {0, 0, 20, 20}}, {0, 0, 200, 300}, "partly outside the drawn area");
+
+  picture_.reset();
+  ExpectNoErrors(c_);
+}
+
 INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
                          testing::Combine(testing::Values(X11Picture::SharedMemory::IfOffered,
                                                           X11Picture::SharedMemory::SystemVSegment,
