@@ -53,6 +53,28 @@ void BM_ShownMoveOnPixels(benchmark::State& bench) {
 }
 BENCHMARK(BM_ShownMoveOnPixels)->Unit(benchmark::kMicrosecond);
 
+// The two drawings a move repeats most, at the layout's sizes: a square's
+// erase box (26 x 26 pixels at 96 dpi) and a piece's glyph printed on it.
+void BM_EraseSquare(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface surface(glyphs, {1920, 1080});
+  for (auto _ : bench) surface.FillBox(kOrigin.x + 61, kOrigin.y + 91, kOrigin.x + 86, kOrigin.y + 116, kBlack);
+}
+BENCHMARK(BM_EraseSquare)->Unit(benchmark::kNanosecond);
+
+void BM_PrintPieceOnSquare(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface surface(glyphs, {1920, 1080});
+  surface.SetDrawingColour({255, 255, 180});
+  surface.SetFontSize(kFontSizePoints);
+  for (auto _ : bench) {
+    surface.FillBox(kOrigin.x + 61, kOrigin.y + 91, kOrigin.x + 86, kOrigin.y + 116, kBlack);
+    surface.PlotPoint(kOrigin.x + 60, kOrigin.y + 90);
+    surface.PrintItems({"歩"});
+  }
+}
+BENCHMARK(BM_PrintPieceOnSquare)->Unit(benchmark::kNanosecond);
+
 // Draws nothing: what the cycle and the engine cost without the drawing.
 class NullSurface final : public DrawingSurface {
  public:

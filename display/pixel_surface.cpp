@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "display/pixel_rows.h"
 #include "display/pixel_rules.h"
 #include "display/text_format.h"
 
@@ -16,11 +18,6 @@ namespace {
 
 std::uint32_t PackPixel(Colour c) {
   return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 | c.blue;
-}
-
-// One channel of `under` moved towards `over` by coverage / 255, rounded.
-std::uint32_t Mix(std::uint32_t under, std::uint32_t over, std::uint32_t coverage) {
-  return (under * (255 - coverage) + over * coverage + 127) / 255;
 }
 
 // The glyph without the rows and columns around its strokes that cover
@@ -59,6 +56,10 @@ GlyphImage TrimmedToInk(GlyphImage glyph) {
   glyph.width = right - left;
   glyph.height = bottom - top;
   return glyph;
+}
+
+bool SamePixels(const std::uint32_t* a, const std::uint32_t* b, int count) {
+  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
 }
 
 }  // namespace
@@ -116,6 +117,11 @@ void PixelSurface::JoinGroup(const PixelRect& box) {
     if (box.Width() * box.Height() > kLargestGroupPixels) return;
   }
   if (Contains(group_, box)) return;
+  if (group_.IsEmpty()) {
+    CopyBefore(box, before_);
+    group_ = box;
+    return;
+  }
   // The group moves on to the new box. What the old one covers outside it is
   // drawn as it will stay, and compared now; where the two overlap, what the
   // picture held before is the old group's copy, not the erasing just drawn.
@@ -125,17 +131,25 @@ void PixelSurface::JoinGroup(const PixelRect& box) {
                             {old.left, overlap.top, overlap.left, overlap.bottom},
                             {overlap.right, overlap.top, old.right, overlap.bottom}};
   for (const PixelRect& area : rest) Compare(Intersection(area, old));
-  const std::uint32_t* pixels = buffer_.Pixels();
+  CopyBefore(box, regrouped_);
   const auto width = static_cast<std::size_t>(box.Width());
-  regrouped_.resize(width * static_cast<std::size_t>(box.Height()));
-  for (int y = box.top; y < box.bottom; ++y) {
-    std::uint32_t* to = regrouped_.data() + static_cast<std::size_t>(y - box.top) * width;
-    std::copy_n(pixels + static_cast<std::size_t>(y) * deviceWidth_ + box.left, width, to);
-    if (y < overlap.top || y >= overlap.bottom) continue;
-    std::copy_n(Before(y) + overlap.left, overlap.Width(), to + (overlap.left - box.left));
+  for (int y = overlap.top; y < overlap.bottom; ++y) {
+    std::memcpy(regrouped_.data() + static_cast<std::size_t>(y - box.top) * width + (overlap.left - box.left),
+                Before(y) + overlap.left, static_cast<std::size_t>(overlap.Width()) * sizeof(std::uint32_t));
   }
   std::swap(before_, regrouped_);
   group_ = box;
+}
+
+void PixelSurface::CopyBefore(const PixelRect& box, std::vector<std::uint32_t>& to) const {
+  const auto width = static_cast<std::size_t>(box.Width());
+  // Grown, never shrunk: the boxes of a move come in a few sizes.
+  if (const std::size_t size = width * static_cast<std::size_t>(box.Height()); to.size() < size) to.resize(size);
+  const std::uint32_t* pixels = buffer_.Pixels();
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::memcpy(to.data() + static_cast<std::size_t>(y - box.top) * width,
+                pixels + static_cast<std::size_t>(y) * deviceWidth_ + box.left, width * sizeof(std::uint32_t));
+  }
 }
 
 const std::uint32_t* PixelSurface::Before(int y) const {
@@ -149,10 +163,10 @@ void PixelSurface::Compare(const PixelRect& area) {
     const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * deviceWidth_;
     const std::uint32_t* before = Before(y);
     // Most rows of a box come out as they were.
-    if (std::equal(row + area.left, row + area.right, before + area.left)) continue;
+    if (SamePixels(row + area.left, before + area.left, area.Width())) continue;
     for (int x = area.left; x < area.right;) {
       const int end = std::min(area.right, (x / ChangedTiles::kTileWidth + 1) * ChangedTiles::kTileWidth);
-      if (!std::equal(row + x, row + end, before + x)) changes_.Mark(y, x / ChangedTiles::kTileWidth);
+      if (!SamePixels(row + x, before + x, end - x)) changes_.Mark(y, x / ChangedTiles::kTileWidth);
       x = end;
     }
   }
@@ -244,8 +258,7 @@ void PixelSurface::Fill(const PixelRect& device, Colour colour) {
     return;
   }
   for (int y = device.top; y < device.bottom; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * deviceWidth_;
-    std::fill(row + device.left, row + device.right, value);
+    FillPixels(pixels + static_cast<std::size_t>(y) * deviceWidth_ + device.left, device.Width(), value);
   }
 }
 
@@ -255,11 +268,9 @@ void PixelSurface::FillMarked(const PixelRect& device, std::uint32_t value) {
     std::uint32_t* row = pixels + static_cast<std::size_t>(y) * deviceWidth_;
     for (int x = device.left; x < device.right;) {
       const int end = std::min(device.right, (x / ChangedTiles::kTileWidth + 1) * ChangedTiles::kTileWidth);
-      std::uint32_t difference = 0;
-      for (int k = x; k < end; ++k) difference |= row[k] ^ value;
-      if (difference != 0) {
+      if (!AllPixelsAre(row + x, end - x, value)) {
         changes_.Mark(y, x / ChangedTiles::kTileWidth);
-        std::fill(row + x, row + end, value);
+        FillPixels(row + x, end - x, value);
       }
       x = end;
     }
@@ -327,21 +338,31 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
   const PixelRect device{left + firstColumn, top + firstRow, left + lastColumn, top + lastRow};
   drawnSinceClear_ = Union(drawnSinceClear_, device);
   const bool marks = Marks(device);
-  const std::uint32_t red = colour.red;
-  const std::uint32_t green = colour.green;
-  const std::uint32_t blue = colour.blue;
+  const std::uint32_t over = PackPixel(colour);
+  // Glyphs are mostly printed on black, just erased: there the mix depends on
+  // the coverage alone, and is looked up.
+  if (over != overBlackColour_) {
+    overBlackColour_ = over;
+    for (std::uint32_t a = 0; a < 256; ++a) overBlack_[a] = MixPixel(0, over, a);
+  }
+  // Only the strokes are painted: their edges mix with what lies beneath.
+  const int count = lastColumn - firstColumn;
   for (int row = firstRow; row < lastRow; ++row) {
     const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
     std::uint32_t* line = pixels + static_cast<std::size_t>(top + row) * deviceWidth_;
+    // A row of black takes the looked-up mixes as they are, a coverage of
+    // nothing leaving black: no pixel to tell apart from the next.
+    if (std::uint32_t* black = line + left + firstColumn; !marks && AllPixelsAre(black, count, 0)) {
+      for (int i = 0; i < count; ++i) black[i] = overBlack_[coverage[firstColumn + i]];
+      continue;
+    }
     for (int column = firstColumn; column < lastColumn; ++column) {
       const std::uint32_t a = coverage[column];
       if (a == 0) continue;
       std::uint32_t& pixel = line[left + column];
-      // Only the strokes are painted: their edges mix with what lies beneath.
-      const std::uint32_t painted = a == 255 ? PackPixel(colour)
-                                             : Mix(pixel >> 16 & 0xFF, red, a) << 16 |
-                                                   Mix(pixel >> 8 & 0xFF, green, a) << 8 | Mix(pixel & 0xFF, blue, a);
-      if (marks && painted != pixel) changes_.Mark(top + row, (left + column) / ChangedTiles::kTileWidth);
+      const std::uint32_t under = pixel;
+      const std::uint32_t painted = under == 0 ? overBlack_[a] : a == 255 ? over : MixPixel(under, over, a);
+      if (marks && painted != under) changes_.Mark(top + row, (left + column) / ChangedTiles::kTileWidth);
       pixel = painted;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -86,6 +87,8 @@ class PixelSurface final : public DrawingSurface {
   bool Marks(const PixelRect& device) const { return keepChanges_ && !Contains(group_, device); }
   void JoinGroup(const PixelRect& box);
   void CloseGroup();
+  // The picture's pixels of `box`, row after row, into `to`.
+  void CopyBefore(const PixelRect& box, std::vector<std::uint32_t>& to) const;
   // What the group's row `y` held, indexed by device x.
   const std::uint32_t* Before(int y) const;
   // Marks the tiles of `area`, inside the group, that differ from before.
@@ -124,6 +127,9 @@ class PixelSurface final : public DrawingSurface {
   // A move prints the same few dozen glyphs again and again; they are
   // rasterised once per size.
   std::unordered_map<char32_t, GlyphImage> glyphCache_;
+  // A glyph's colour mixed into black at each coverage, for this colour.
+  std::uint32_t overBlackColour_ = 0;
+  std::array<std::uint32_t, 256> overBlack_{};
   float textX_ = 0.0f;
   float textY_ = 0.0f;
 };
