@@ -45,10 +45,11 @@ TEST(PixelRows, RunsCoverTheirPixelsAndNoOthers) {
         EXPECT_EQ(row[static_cast<std::size_t>(i)], i >= offset && i < offset + count ? kValue : kGuard) << i;
       }
       EXPECT_TRUE(AllPixelsAre(row.data() + offset, count, kValue));
-      for (int odd = 0; odd < count; ++odd) {
-        row[static_cast<std::size_t>(offset + odd)] = kValue ^ 1;
+      for (int odd = offset; odd < offset + count; ++odd) {
+        std::uint32_t& pixel = row[static_cast<std::size_t>(odd)];
+        pixel = kValue ^ 1;
         EXPECT_FALSE(AllPixelsAre(row.data() + offset, count, kValue)) << "one pixel off at " << odd;
-        row[static_cast<std::size_t>(offset + odd)] = kValue;
+        pixel = kValue;
       }
     }
   }

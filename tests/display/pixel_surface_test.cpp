@@ -284,7 +284,8 @@ class ScreenOfChanges {
     if (width_ != surface.DeviceWidth()) {
       EXPECT_FALSE(changes.empty()) << "a new size changes all";
       width_ = surface.DeviceWidth();
-      pixels_.assign(static_cast<std::size_t>(width_ * surface.DeviceHeight()), Colour{1, 2, 3});
+      pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(surface.DeviceHeight()),
+                     Colour{1, 2, 3});
     }
     for (const PixelRect& r : changes) {
       EXPECT_TRUE(Contains({0, 0, surface.DeviceWidth(), surface.DeviceHeight()}, r));
@@ -302,7 +303,9 @@ class ScreenOfChanges {
   }
 
  private:
-  Colour& At(int x, int y) { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+  Colour& At(int x, int y) {
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  }
 
   int width_ = 0;
   std::vector<Colour> pixels_;
