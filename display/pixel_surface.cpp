@@ -135,7 +135,8 @@ void PixelSurface::JoinGroup(const PixelRect& box) {
   const auto width = static_cast<std::size_t>(box.Width());
   for (int y = overlap.top; y < overlap.bottom; ++y) {
     std::memcpy(regrouped_.data() + static_cast<std::size_t>(y - box.top) * width + (overlap.left - box.left),
-                Before(y) + overlap.left, static_cast<std::size_t>(overlap.Width()) * sizeof(std::uint32_t));
+                Before(y) + (overlap.left - group_.left),
+                static_cast<std::size_t>(overlap.Width()) * sizeof(std::uint32_t));
   }
   std::swap(before_, regrouped_);
   group_ = box;
@@ -153,20 +154,19 @@ void PixelSurface::CopyBefore(const PixelRect& box, std::vector<std::uint32_t>& 
 }
 
 const std::uint32_t* PixelSurface::Before(int y) const {
-  return before_.data() + static_cast<std::size_t>(y - group_.top) * static_cast<std::size_t>(group_.Width()) -
-         group_.left;
+  return before_.data() + static_cast<std::size_t>(y - group_.top) * static_cast<std::size_t>(group_.Width());
 }
 
 void PixelSurface::Compare(const PixelRect& area) {
   const std::uint32_t* pixels = buffer_.Pixels();
   for (int y = area.top; y < area.bottom; ++y) {
     const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * deviceWidth_;
-    const std::uint32_t* before = Before(y);
+    const std::uint32_t* before = Before(y) + (area.left - group_.left);
     // Most rows of a box come out as they were.
-    if (SamePixels(row + area.left, before + area.left, area.Width())) continue;
+    if (SamePixels(row + area.left, before, area.Width())) continue;
     for (int x = area.left; x < area.right;) {
       const int end = std::min(area.right, (x / ChangedTiles::kTileWidth + 1) * ChangedTiles::kTileWidth);
-      if (!SamePixels(row + x, before + x, end - x)) changes_.Mark(y, x / ChangedTiles::kTileWidth);
+      if (!SamePixels(row + x, before + (x - area.left), end - x)) changes_.Mark(y, x / ChangedTiles::kTileWidth);
       x = end;
     }
   }

@@ -89,7 +89,7 @@ class PixelSurface final : public DrawingSurface {
   void CloseGroup();
   // The picture's pixels of `box`, row after row, into `to`.
   void CopyBefore(const PixelRect& box, std::vector<std::uint32_t>& to) const;
-  // What the group's row `y` held, indexed by device x.
+  // What the group's row `y` held, from its left edge.
   const std::uint32_t* Before(int y) const;
   // Marks the tiles of `area`, inside the group, that differ from before.
   void Compare(const PixelRect& area);
