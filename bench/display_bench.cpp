@@ -4,9 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <utility>
+
 #include "display/layout.h"
 #include "display/match_cycle.h"
 #include "display/pixel_surface.h"
+#include "display/tracked_surface.h"
 #include "engine/move_choice.h"
 #include "platform/fonts/freetype_glyphs.h"
 
@@ -49,6 +53,28 @@ void BM_ShownMoveOnPixels(benchmark::State& bench) {
 }
 BENCHMARK(BM_ShownMoveOnPixels)->Unit(benchmark::kMicrosecond);
 
+// The two drawings a move repeats most, at the layout's sizes: a square's
+// erase box (26 x 26 pixels at 96 dpi) and a piece's glyph printed on it.
+void BM_EraseSquare(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface surface(glyphs, {1920, 1080});
+  for (auto _ : bench) surface.FillBox(kOrigin.x + 61, kOrigin.y + 91, kOrigin.x + 86, kOrigin.y + 116, kBlack);
+}
+BENCHMARK(BM_EraseSquare)->Unit(benchmark::kNanosecond);
+
+void BM_PrintPieceOnSquare(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface surface(glyphs, {1920, 1080});
+  surface.SetDrawingColour({255, 255, 180});
+  surface.SetFontSize(kFontSizePoints);
+  for (auto _ : bench) {
+    surface.FillBox(kOrigin.x + 61, kOrigin.y + 91, kOrigin.x + 86, kOrigin.y + 116, kBlack);
+    surface.PlotPoint(kOrigin.x + 60, kOrigin.y + 90);
+    surface.PrintItems({"歩"});
+  }
+}
+BENCHMARK(BM_PrintPieceOnSquare)->Unit(benchmark::kNanosecond);
+
 // Draws nothing: what the cycle and the engine cost without the drawing.
 class NullSurface final : public DrawingSurface {
  public:
@@ -67,14 +93,17 @@ class NullSurface final : public DrawingSurface {
 
 // Raises the stop flag at the first pump call after the surface was cleared,
 // that is when the next game begins.
+// Each call first runs `shown`, where a window would show what was drawn.
 class GameEndPump final : public EventPump {
  public:
   GameEndPump(StopFlag& flag, const bool& cleared) : flag_(flag), cleared_(cleared) {}
   void PumpEvents() override {
     ++calls;
+    if (shown) shown();
     if (cleared_) flag_.Raise();
   }
   long long calls = 0;
+  std::function<void()> shown;
 
  private:
   StopFlag& flag_;
@@ -82,11 +111,13 @@ class GameEndPump final : public EventPump {
 };
 
 // Games through the whole cycle, pause counts at zero, each iteration one game.
+// Returns how many moves were played.
 template <typename Surface>
-void RunGames(benchmark::State& bench, Surface& surface, bool& cleared) {
+double RunGames(benchmark::State& bench, Surface& surface, bool& cleared, std::function<void()> shown = {}) {
   SeededRandomSource rng(20261213);
   StopFlag flag;
   GameEndPump pump(flag, cleared);
+  pump.shown = std::move(shown);
   MatchCycle cycle(surface, rng, pump, flag, Pacing{0, 0});
   cycle.PrepareMatch();
   long long games = 0;
@@ -100,6 +131,7 @@ void RunGames(benchmark::State& bench, Surface& surface, bool& cleared) {
   const auto moves = static_cast<double>(pump.calls - games);
   bench.counters["moves/game"] = benchmark::Counter(moves, benchmark::Counter::kAvgIterations);
   bench.counters["time/move"] = benchmark::Counter(moves, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  return moves;
 }
 
 void BM_HeadlessGameNullSurface(benchmark::State& bench) {
@@ -138,6 +170,33 @@ void BM_HeadlessGamePixelSurface(benchmark::State& bench) {
   RunGames(bench, surface, surface.cleared);
 }
 BENCHMARK(BM_HeadlessGamePixelSurface)->Unit(benchmark::kMillisecond);
+
+// The same games, the changes taken at every pump call as the X11 window takes
+// them: against the game above, what finding them costs. The counters say what
+// a window is then sent per move, against the area the tracked surface bounds,
+// which was sent before.
+void BM_HeadlessGameChangesTaken(benchmark::State& bench) {
+  FreeTypeGlyphs glyphs;
+  PixelSurface pixels(glyphs, {1920, 1080});
+  pixels.KeepChanges();
+  TrackedSurface tracked(pixels);
+  ClearWatch surface(tracked);
+  double rectangles = 0;
+  double changed = 0;
+  double bounded = 0;
+  const double moves = RunGames(bench, surface, surface.cleared, [&] {
+    for (const PixelRect& r : pixels.TakeChanges()) {
+      ++rectangles;
+      changed += static_cast<double>(r.Width()) * r.Height();
+    }
+    const PixelRect area = pixels.ToDevice(tracked.TakeChangedArea());
+    bounded += static_cast<double>(area.Width()) * area.Height();
+  });
+  bench.counters["rects/move"] = rectangles / moves;
+  bench.counters["changed px/move"] = changed / moves;
+  bench.counters["bounded px/move"] = bounded / moves;
+}
+BENCHMARK(BM_HeadlessGameChangesTaken)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

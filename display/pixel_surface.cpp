@@ -1,11 +1,16 @@
 #include "display/pixel_surface.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "display/pixel_rows.h"
 #include "display/pixel_rules.h"
 #include "display/text_format.h"
 
@@ -15,9 +20,46 @@ std::uint32_t PackPixel(Colour c) {
   return static_cast<std::uint32_t>(c.red) << 16 | static_cast<std::uint32_t>(c.green) << 8 | c.blue;
 }
 
-// One channel of `under` moved towards `over` by coverage / 255, rounded.
-std::uint32_t Mix(std::uint32_t under, std::uint32_t over, std::uint32_t coverage) {
-  return (under * (255 - coverage) + over * coverage + 127) / 255;
+// The glyph without the rows and columns around its strokes that cover
+// nothing: they paint nothing, and a glyph whose strokes lie inside a box then
+// lies inside it as a whole.
+GlyphImage TrimmedToInk(GlyphImage glyph) {
+  int left = glyph.width;
+  int right = 0;
+  int top = glyph.height;
+  int bottom = 0;
+  for (int y = 0; y < glyph.height; ++y) {
+    for (int x = 0; x < glyph.width; ++x) {
+      if (glyph.coverage[static_cast<std::size_t>(y) * glyph.width + x] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  if (left >= right) {
+    glyph.width = 0;
+    glyph.height = 0;
+    glyph.coverage.clear();
+    return glyph;
+  }
+  if (left == 0 && top == 0 && right == glyph.width && bottom == glyph.height) return glyph;
+  std::vector<std::uint8_t> ink;
+  ink.reserve(static_cast<std::size_t>(right - left) * (bottom - top));
+  for (int y = top; y < bottom; ++y) {
+    const auto row = glyph.coverage.begin() + static_cast<std::ptrdiff_t>(y) * glyph.width;
+    ink.insert(ink.end(), row + left, row + right);
+  }
+  glyph.coverage = std::move(ink);
+  glyph.left += left;
+  glyph.top -= top;
+  glyph.width = right - left;
+  glyph.height = bottom - top;
+  return glyph;
+}
+
+bool SamePixels(const std::uint32_t* a, const std::uint32_t* b, int count) {
+  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(std::uint32_t)) == 0;
 }
 
 }  // namespace
@@ -48,7 +90,92 @@ void PixelSurface::Allocate(const SurfaceSize& size) {
   // the saver's largest allocation for nothing.
   buffer_ = PixelBuffer();
   buffer_ = PixelBuffer(deviceWidth_, deviceHeight_);
+  group_ = PixelRect{};
+  if (keepChanges_) changes_.Reset(deviceWidth_, deviceHeight_);
   if (rescaled) SetFontSize(fontPoints_);
+}
+
+void PixelSurface::KeepChanges() {
+  keepChanges_ = true;
+  group_ = PixelRect{};
+  changes_.Reset(deviceWidth_, deviceHeight_);
+}
+
+const std::vector<PixelRect>& PixelSurface::TakeChanges() {
+  assert(keepChanges_);
+  CloseGroup();
+  return changes_.Take();
+}
+
+void PixelSurface::JoinGroup(const PixelRect& box) {
+  // A box larger than this is rare (a test filling the screen) and not worth
+  // its copy: it is compared as it is drawn.
+  constexpr int kLargestGroupPixels = 256 * 1024;
+  const PixelRect overlap = Intersection(group_, box);
+  if (overlap.IsEmpty() || box.Width() * box.Height() > kLargestGroupPixels) {
+    CloseGroup();
+    if (box.Width() * box.Height() > kLargestGroupPixels) return;
+  }
+  if (Contains(group_, box)) return;
+  if (group_.IsEmpty()) {
+    CopyBefore(box, before_);
+    group_ = box;
+    return;
+  }
+  // The group moves on to the new box. What the old one covers outside it is
+  // drawn as it will stay, and compared now; where the two overlap, what the
+  // picture held before is the old group's copy, not the erasing just drawn.
+  const PixelRect& old = group_;
+  const PixelRect rest[] = {{old.left, old.top, old.right, std::min(old.bottom, box.top)},
+                            {old.left, std::max(old.top, box.bottom), old.right, old.bottom},
+                            {old.left, overlap.top, overlap.left, overlap.bottom},
+                            {overlap.right, overlap.top, old.right, overlap.bottom}};
+  for (const PixelRect& area : rest) Compare(Intersection(area, old));
+  CopyBefore(box, regrouped_);
+  const auto width = static_cast<std::size_t>(box.Width());
+  for (int y = overlap.top; y < overlap.bottom; ++y) {
+    std::memcpy(regrouped_.data() + static_cast<std::size_t>(y - box.top) * width + (overlap.left - box.left),
+                Before(y) + (overlap.left - group_.left),
+                static_cast<std::size_t>(overlap.Width()) * sizeof(std::uint32_t));
+  }
+  std::swap(before_, regrouped_);
+  group_ = box;
+}
+
+void PixelSurface::CopyBefore(const PixelRect& box, std::vector<std::uint32_t>& to) const {
+  const auto width = static_cast<std::size_t>(box.Width());
+  // Grown, never shrunk: the boxes of a move come in a few sizes.
+  if (const std::size_t size = width * static_cast<std::size_t>(box.Height()); to.size() < size) to.resize(size);
+  const std::uint32_t* pixels = buffer_.Pixels();
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::memcpy(to.data() + static_cast<std::size_t>(y - box.top) * width,
+                pixels + static_cast<std::size_t>(y) * deviceWidth_ + box.left, width * sizeof(std::uint32_t));
+  }
+}
+
+const std::uint32_t* PixelSurface::Before(int y) const {
+  return before_.data() + static_cast<std::size_t>(y - group_.top) * static_cast<std::size_t>(group_.Width());
+}
+
+void PixelSurface::Compare(const PixelRect& area) {
+  const std::uint32_t* pixels = buffer_.Pixels();
+  for (int y = area.top; y < area.bottom; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * deviceWidth_;
+    const std::uint32_t* before = Before(y) + (area.left - group_.left);
+    // Most rows of a box come out as they were.
+    if (SamePixels(row + area.left, before, area.Width())) continue;
+    for (int x = area.left; x < area.right;) {
+      const int end = std::min(area.right, (x / ChangedTiles::kTileWidth + 1) * ChangedTiles::kTileWidth);
+      if (!SamePixels(row + x, before + (x - area.left), end - x)) changes_.Mark(y, x / ChangedTiles::kTileWidth);
+      x = end;
+    }
+  }
+}
+
+void PixelSurface::CloseGroup() {
+  if (group_.IsEmpty()) return;
+  Compare(group_);
+  group_ = PixelRect{};
 }
 
 int PixelSurface::Device(int px) const { return static_cast<int>(std::lround(px * scale_)); }
@@ -94,7 +221,11 @@ void PixelSurface::ClearSurface() {
     Allocate(size);
   } else {
     buffer_.Clear();
+    // What the group held is gone, and all that was drawn changed.
+    group_ = PixelRect{};
+    if (keepChanges_) changes_.MarkArea(drawnSinceClear_);
   }
+  drawnSinceClear_ = PixelRect{};
   textX_ = 0.0f;
   textY_ = 0.0f;
 }
@@ -120,15 +251,36 @@ void PixelSurface::SetFontSize(float points) {
 void PixelSurface::Fill(const PixelRect& device, Colour colour) {
   std::uint32_t* pixels = buffer_.Pixels();
   if (pixels == nullptr || device.IsEmpty()) return;
+  drawnSinceClear_ = Union(drawnSinceClear_, device);
   const std::uint32_t value = PackPixel(colour);
+  if (Marks(device)) {
+    FillMarked(device, value);
+    return;
+  }
+  for (int y = device.top; y < device.bottom; ++y) {
+    FillPixels(pixels + static_cast<std::size_t>(y) * deviceWidth_ + device.left, device.Width(), value);
+  }
+}
+
+void PixelSurface::FillMarked(const PixelRect& device, std::uint32_t value) {
+  std::uint32_t* pixels = buffer_.Pixels();
   for (int y = device.top; y < device.bottom; ++y) {
     std::uint32_t* row = pixels + static_cast<std::size_t>(y) * deviceWidth_;
-    std::fill(row + device.left, row + device.right, value);
+    for (int x = device.left; x < device.right;) {
+      const int end = std::min(device.right, (x / ChangedTiles::kTileWidth + 1) * ChangedTiles::kTileWidth);
+      if (!AllPixelsAre(row + x, end - x, value)) {
+        changes_.Mark(y, x / ChangedTiles::kTileWidth);
+        FillPixels(row + x, end - x, value);
+      }
+      x = end;
+    }
   }
 }
 
 void PixelSurface::FillBox(float x1, float y1, float x2, float y2, Colour colour) {
-  Fill(ToDevice(BoxPixels(x1, y1, x2, y2)), colour);
+  const PixelRect device = ToDevice(BoxPixels(x1, y1, x2, y2));
+  if (keepChanges_ && !device.IsEmpty() && buffer_.Pixels() != nullptr) JoinGroup(device);
+  Fill(device, colour);
 }
 
 void PixelSurface::DrawLine(float x1, float y1, float x2, float y2) { Line(x1, y1, x2, y2, drawingColour_); }
@@ -167,7 +319,9 @@ void PixelSurface::PlotPoint(float x, float y) {
 
 const GlyphImage& PixelSurface::Glyph(char32_t character) {
   auto found = glyphCache_.find(character);
-  if (found == glyphCache_.end()) found = glyphCache_.emplace(character, glyphs_.Render(character, emDevicePx_)).first;
+  if (found == glyphCache_.end()) {
+    found = glyphCache_.emplace(character, TrimmedToInk(glyphs_.Render(character, emDevicePx_))).first;
+  }
   return found->second;
 }
 
@@ -180,23 +334,36 @@ void PixelSurface::Blend(const GlyphImage& glyph, int penX, int baselineY, Colou
   const int lastColumn = std::min(glyph.width, deviceWidth_ - left);
   const int firstRow = std::max(0, -top);
   const int lastRow = std::min(glyph.height, deviceHeight_ - top);
-  const std::uint32_t red = colour.red;
-  const std::uint32_t green = colour.green;
-  const std::uint32_t blue = colour.blue;
+  if (firstColumn >= lastColumn || firstRow >= lastRow) return;
+  const PixelRect device{left + firstColumn, top + firstRow, left + lastColumn, top + lastRow};
+  drawnSinceClear_ = Union(drawnSinceClear_, device);
+  const bool marks = Marks(device);
+  const std::uint32_t over = PackPixel(colour);
+  // Glyphs are mostly printed on black, just erased: there the mix depends on
+  // the coverage alone, and is looked up.
+  if (over != overBlackColour_) {
+    overBlackColour_ = over;
+    for (std::uint32_t a = 0; a < 256; ++a) overBlack_[a] = MixPixel(0, over, a);
+  }
+  // Only the strokes are painted: their edges mix with what lies beneath.
+  const int count = lastColumn - firstColumn;
   for (int row = firstRow; row < lastRow; ++row) {
     const std::uint8_t* coverage = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
     std::uint32_t* line = pixels + static_cast<std::size_t>(top + row) * deviceWidth_;
+    // A row of black takes the looked-up mixes as they are, a coverage of
+    // nothing leaving black: no pixel to tell apart from the next.
+    if (std::uint32_t* black = line + left + firstColumn; !marks && AllPixelsAre(black, count, 0)) {
+      for (int i = 0; i < count; ++i) black[i] = overBlack_[coverage[firstColumn + i]];
+      continue;
+    }
     for (int column = firstColumn; column < lastColumn; ++column) {
       const std::uint32_t a = coverage[column];
       if (a == 0) continue;
       std::uint32_t& pixel = line[left + column];
-      if (a == 255) {
-        pixel = PackPixel(colour);
-        continue;
-      }
-      // Only the strokes are painted: their edges mix with what lies beneath.
-      pixel =
-          Mix(pixel >> 16 & 0xFF, red, a) << 16 | Mix(pixel >> 8 & 0xFF, green, a) << 8 | Mix(pixel & 0xFF, blue, a);
+      const std::uint32_t under = pixel;
+      const std::uint32_t painted = under == 0 ? overBlack_[a] : a == 255 ? over : MixPixel(under, over, a);
+      if (marks && painted != under) changes_.Mark(top + row, (left + column) / ChangedTiles::kTileWidth);
+      pixel = painted;
     }
   }
 }
@@ -211,10 +378,19 @@ void PixelSurface::CopyPicture(const PixelSurface& from, int deviceX, int device
   if (pixels == nullptr || source == nullptr) return;
   const PixelRect to = Intersection({deviceX, deviceY, deviceX + from.DeviceWidth(), deviceY + from.DeviceHeight()},
                                     {0, 0, deviceWidth_, deviceHeight_});
+  if (to.IsEmpty()) return;
+  drawnSinceClear_ = Union(drawnSinceClear_, to);
+  const bool marks = Marks(to);
   for (int y = to.top; y < to.bottom; ++y) {
     const std::uint32_t* row =
         source + static_cast<std::size_t>(y - deviceY) * from.DeviceWidth() + (to.left - deviceX);
-    std::copy(row, row + to.Width(), pixels + static_cast<std::size_t>(y) * deviceWidth_ + to.left);
+    std::uint32_t* line = pixels + static_cast<std::size_t>(y) * deviceWidth_ + to.left;
+    if (marks) {
+      for (int x = 0; x < to.Width(); ++x) {
+        if (line[x] != row[x]) changes_.Mark(y, (to.left + x) / ChangedTiles::kTileWidth);
+      }
+    }
+    std::copy(row, row + to.Width(), line);
   }
 }
 

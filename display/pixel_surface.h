@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "display/changed_tiles.h"
 #include "display/drawing_surface.h"
 #include "display/glyph_source.h"
 #include "display/pixel_buffer.h"
@@ -50,6 +53,17 @@ class PixelSurface final : public DrawingSurface {
   // clipped to this picture: a window frame around a dialog's own picture.
   void CopyPicture(const PixelSurface& from, int deviceX, int deviceY);
 
+  // From now on, the surface keeps track of which pixels differ from what
+  // they were at the last TakeChanges; the first take reports the whole
+  // picture. A window that shows only changes asks for it: it costs a
+  // comparison of what is drawn with what was there.
+  void KeepChanges();
+  // Rectangles of device pixels, in the order of their rows, that cover every
+  // pixel changed since the last call: what a screen shown the picture then
+  // lacks. A new size or a clear changes all that was drawn. Empty when
+  // nothing changed. Valid until the next call; only while changes are kept.
+  const std::vector<PixelRect>& TakeChanges();
+
   void ClearSurface() override;
   void SetDrawingColour(Colour colour) override { drawingColour_ = colour; }
   void SetFontSize(float points) override;
@@ -66,6 +80,19 @@ class PixelSurface final : public DrawingSurface {
   int Device(int px) const;
   PixelRect Stroke(const PixelRect& area) const;
   void Fill(const PixelRect& device, Colour colour);
+  // Rows of `device` set to `value`, the tiles that change marked.
+  void FillMarked(const PixelRect& device, std::uint32_t value);
+  // Whether a change drawn in `device` must be marked as it is drawn: the
+  // boxes of the group are compared as a whole once it closes.
+  bool Marks(const PixelRect& device) const { return keepChanges_ && !Contains(group_, device); }
+  void JoinGroup(const PixelRect& box);
+  void CloseGroup();
+  // The picture's pixels of `box`, row after row, into `to`.
+  void CopyBefore(const PixelRect& box, std::vector<std::uint32_t>& to) const;
+  // What the group's row `y` held, from its left edge.
+  const std::uint32_t* Before(int y) const;
+  // Marks the tiles of `area`, inside the group, that differ from before.
+  void Compare(const PixelRect& area);
   void Line(float x1, float y1, float x2, float y2, Colour colour);
   void Blend(const GlyphImage& glyph, int penX, int baselineY, Colour colour);
   const GlyphImage& Glyph(char32_t character);
@@ -79,6 +106,19 @@ class PixelSurface final : public DrawingSurface {
   int deviceHeight_ = 1;
   std::optional<SurfaceSize> requested_;
   PixelBuffer buffer_;
+  bool keepChanges_ = false;
+  ChangedTiles changes_;
+  // What was drawn since the last clear, which a clear turns black.
+  PixelRect drawnSinceClear_;
+  // A box is erased and then printed on again, most often as it was. What
+  // its pixels held before is kept until the next box is drawn or changes
+  // are taken, and only then compared with what they hold: what is drawn
+  // inside the box meanwhile is not compared pixel by pixel, which would find
+  // every glyph that the erasing removed and the print put back. A box
+  // overlapping the last one carries the last one's copy where they overlap.
+  PixelRect group_;
+  std::vector<std::uint32_t> before_;
+  std::vector<std::uint32_t> regrouped_;
   Colour drawingColour_{255, 255, 255};
   float fontPoints_ = 12.0f;
   int emDevicePx_ = 16;
@@ -87,6 +127,9 @@ class PixelSurface final : public DrawingSurface {
   // A move prints the same few dozen glyphs again and again; they are
   // rasterised once per size.
   std::unordered_map<char32_t, GlyphImage> glyphCache_;
+  // A glyph's colour mixed into black at each coverage, for this colour.
+  std::uint32_t overBlackColour_ = 0;
+  std::array<std::uint32_t, 256> overBlack_{};
   float textX_ = 0.0f;
   float textY_ = 0.0f;
 };

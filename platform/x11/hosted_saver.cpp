@@ -35,7 +35,9 @@ namespace {
 class HostedView {
  public:
   HostedView(X11HostWindow& host, PixelSurface& surface, TrackedSurface& tracked, SaverStats& stats)
-      : host_(host), surface_(surface), tracked_(tracked), stats_(stats) {}
+      : host_(host), surface_(surface), tracked_(tracked), stats_(stats) {
+    surface_.KeepChanges();
+  }
 
   void Resized() {
     surface_.RequestSize(FitSurfaceToWindow(host_.Width(), host_.Height()));
@@ -45,8 +47,9 @@ class HostedView {
   }
 
   void Present(bool whole = false) {
-    const PixelRect changed = tracked_.TakeChangedArea();
-    if (changed.IsEmpty() && !whole) return;
+    // A repaint that changed no pixel sends nothing.
+    const std::vector<PixelRect>& changes = surface_.TakeChanges();
+    if (changes.empty() && !whole) return;
     const int width = surface_.DeviceWidth();
     const int height = surface_.DeviceHeight();
     const double scale =
@@ -55,7 +58,11 @@ class HostedView {
     X11Picture& picture = host_.Picture();
     if (scale >= 1.0) {
       const PixelRect drawn = surface_.ToDevice(tracked_.DrawnArea());
-      picture.ShowArea(surface_, whole ? shown : surface_.ToDevice(changed), drawn);
+      if (whole) {
+        picture.ShowArea(surface_, shown, drawn);
+      } else {
+        picture.ShowAreas(surface_, changes, drawn);
+      }
     } else if (surface_.Pixels() != nullptr) {
       shown.right = std::max(1, static_cast<int>(std::floor(width * scale)));
       shown.bottom = std::max(1, static_cast<int>(std::floor(height * scale)));

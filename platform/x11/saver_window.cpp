@@ -81,6 +81,8 @@ SaverWindow::SaverWindow(X11Connection& connection, GlyphSource& glyphs, Pacing 
                                                   std::move(drawingCount));
           },
           pacing) {
+  // The window is sent only what changed between two of its pictures.
+  parts_.surface.KeepChanges();
   events_.AfterEachDispatch([this] {
     if (monitorsChanged_) FollowMonitors();
     if (stackChanged_) FollowStacking();
@@ -141,6 +143,7 @@ void SaverWindow::ShowWindow() {
 
 void SaverWindow::RefreshWindow() {
   parts_.tracked.TakeChangedArea();
+  parts_.surface.TakeChanges();
   ShowArea({0, 0, plan_.primary.Width(), plan_.primary.Height()});
 }
 
@@ -322,11 +325,15 @@ void SaverWindow::AwaitFocus() {
 }
 
 void SaverWindow::ShowChanged() {
-  // What is drawn meanwhile adds up, to be shown at once.
+  // What is drawn meanwhile adds up, to be shown at once. A move that
+  // changed no pixel sends nothing.
   if (!PictureMayShow()) return;
-  const PixelRect area = parts_.tracked.TakeChangedArea();
-  if (area.IsEmpty()) return;
-  ShowArea(parts_.surface.ToDevice(area));
+  const std::vector<PixelRect>& changes = parts_.surface.TakeChanges();
+  if (changes.empty()) return;
+  if (picture_) {
+    picture_->ShowAreas(parts_.surface, changes, parts_.surface.ToDevice(parts_.tracked.DrawnArea()));
+    picture_->Flush();
+  }
   parts_.stats.FramePosted();
   parts_.stats.FrameShown();
 }

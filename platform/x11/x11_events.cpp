@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "platform/posix/termination_signals.h"
 #include "platform/posix/wait_for_input.h"
@@ -46,13 +47,19 @@ void X11Events::ServeSignals() const {
   if (TerminationSignals* signals = TerminationSignals::Current()) signals->Drain();
 }
 
-void X11Events::DispatchPending() {
+void X11Events::DispatchPending() { Dispatch(true); }
+
+void X11Events::Dispatch(bool readSocket) {
   ServeSignals();
-  // Reads what the socket holds as well as what replies queued on the way.
-  // Another client can send events as fast as they are handled (a host window
-  // dragged to new sizes): a signal is looked for after each one, never only
-  // once the queue is empty.
-  while (xcb_generic_event_t* event = NextEvent(connection_.Get())) {
+  // What replies queued on the way, then what the socket holds. It is read
+  // once: a read that finds nothing costs a call, and whatever comes later
+  // wakes the next wait at once. Another client can send events as fast as
+  // they are handled (a host window dragged to new sizes): a signal is looked
+  // for after each one, never only once the queue is empty.
+  for (;;) {
+    xcb_generic_event_t* event = NextQueuedEvent(connection_.Get());
+    if (event == nullptr && std::exchange(readSocket, false)) event = NextEvent(connection_.Get());
+    if (event == nullptr) break;
     Handle(event);
     ServeSignals();
   }
@@ -81,6 +88,7 @@ void X11Events::Wait(std::optional<std::chrono::nanoseconds> most) {
   }
   // Anything the handlers asked of the server goes out before we sleep.
   xcb_flush(connection_.Get());
-  WaitForInput(connection_.Fd(), POLLIN, TerminationSignals::Current(), most);
-  DispatchPending();
+  const short revents = WaitForInput(connection_.Fd(), POLLIN, TerminationSignals::Current(), most);
+  // A broken connection shows as an error or a hang-up, which the read finds.
+  Dispatch(revents != 0);
 }

@@ -37,6 +37,8 @@ class X11Events {
  private:
   void Handle(xcb_generic_event_t* event);
   void ServeSignals() const;
+  // DispatchPending, reading the socket at most once, and only when told.
+  void Dispatch(bool readSocket);
 
   X11Connection& connection_;
   Handler handler_;

@@ -104,7 +104,7 @@ std::optional<PixelFormat> AllocatePalette(xcb_connection_t* c, xcb_colormap_t c
 // sure to lead to this machine, and only a Unix socket carries a descriptor; a
 // TCP connection, even to a local address, is taken as remote. MIT-SHM takes a
 // memory file's descriptor from version 1.2 on.
-bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
+bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile, std::uint8_t& completionEvent) {
   sockaddr_storage peer{};
   socklen_t length = sizeof peer;
   if (getpeername(xcb_get_file_descriptor(c), reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
@@ -116,6 +116,7 @@ bool OffersSharedMemory(xcb_connection_t* c, bool& takesMemoryFile) {
   const XReply<xcb_shm_query_version_reply_t> version(c, xcb_shm_query_version(c));
   if (!version) return false;
   takesMemoryFile = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
+  completionEvent = static_cast<std::uint8_t>(extension->first_event + XCB_SHM_COMPLETION);
   return true;
 }
 
@@ -177,18 +178,19 @@ std::unique_ptr<X11Picture> X11Picture::ForWindow(xcb_connection_t* c, xcb_windo
   const std::uint32_t values[] = {picture->format_.Pixel(0), 0};
   xcb_create_gc(c, picture->gc_, window, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
   bool takesMemoryFile = false;
-  if (sharedMemory != SharedMemory::Never && OffersSharedMemory(c, takesMemoryFile)) {
+  if (sharedMemory != SharedMemory::Never && OffersSharedMemory(c, takesMemoryFile, picture->completionEvent_)) {
     picture->sharing_ =
         takesMemoryFile && sharedMemory == SharedMemory::IfOffered ? Sharing::MemoryFile : Sharing::SystemV;
+    X11Picture* taker = picture.get();
+    TakeEvents(c, taker, [taker](const xcb_generic_event_t& event) { return taker->TakeCompletion(event); });
   }
   return picture;
 }
 
 X11Picture::~X11Picture() {
-  if (putPending_) {
-    xcb_discard_reply(connection_, fence_.sequence);
-    xcb_discard_reply(connection_, put_.sequence);
-  }
+  // A completion still on its way reaches the event loop, which knows no such
+  // event and passes it by.
+  StopTakingEvents(connection_, this);
   ReleaseSegment();
   if (xcb_connection_has_error(connection_) == 0) xcb_free_gc(connection_, gc_);
 }
@@ -204,33 +206,47 @@ void X11Picture::SetSize(int width, int height) {
 }
 
 void X11Picture::ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn) {
-  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), area, drawn);
+  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), {&area, 1}, drawn);
+}
+
+void X11Picture::ShowAreas(const PixelSurface& surface, std::span<const PixelRect> areas, PixelRect drawn) {
+  Show(surface.Pixels(), surface.DeviceWidth(), surface.DeviceHeight(), areas, drawn);
 }
 
 void X11Picture::ShowPixels(const std::uint32_t* pixels, int width, int height, PixelRect area) {
-  Show(pixels, width, height, area, {0, 0, width, height});
+  Show(pixels, width, height, {&area, 1}, {0, 0, width, height});
 }
 
-void X11Picture::Show(const std::uint32_t* pixels, int width, int height, PixelRect area, PixelRect drawn) {
+void X11Picture::Show(const std::uint32_t* pixels, int width, int height, std::span<const PixelRect> areas,
+                      PixelRect drawn) {
   // A picture the segment failed to carry goes again, in strips this time.
-  if (const PixelRect lost = putArea_; !Settle()) Show(pixels, width, height, lost, drawn);
-
-  const PixelRect shown = Intersection(area, {0, 0, width_, height_});
-  if (shown.IsEmpty()) return;
-  const PixelRect picture = pixels != nullptr ? PixelRect{0, 0, width, height} : PixelRect{};
-  const PixelRect copied = Intersection(Intersection(shown, drawn), picture);
-  if (copied.IsEmpty()) {
-    FillBlack(&shown, 1);
-    return;
+  if (!Settle()) {
+    const std::vector<PixelRect> lost = std::move(putAreas_);
+    Show(pixels, width, height, lost, drawn);
   }
+
+  const PixelRect picture = pixels != nullptr ? PixelRect{0, 0, width, height} : PixelRect{};
+  copies_.clear();
+  for (const PixelRect& area : areas) {
+    const PixelRect shown = Intersection(area, {0, 0, width_, height_});
+    if (shown.IsEmpty()) continue;
+    const PixelRect copied = Intersection(Intersection(shown, drawn), picture);
+    if (copied.IsEmpty()) {
+      FillBlack(&shown, 1);
+      continue;
+    }
+    copies_.push_back(copied);
+    // The bands above and below what is copied, and those beside it.
+    const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
+                              {shown.left, copied.bottom, shown.right, shown.bottom},
+                              {shown.left, copied.top, copied.left, copied.bottom},
+                              {copied.right, copied.top, shown.right, copied.bottom}};
+    FillBlack(rest, 4);
+  }
+  if (copies_.empty()) return;
   const auto stride = static_cast<std::size_t>(width);
-  if (!UsesSharedMemory() || !PutShared(pixels, stride, copied)) PutStrips(pixels, stride, copied);
-  // The bands above and below what was copied, and those beside it.
-  const PixelRect rest[] = {{shown.left, shown.top, shown.right, copied.top},
-                            {shown.left, copied.bottom, shown.right, shown.bottom},
-                            {shown.left, copied.top, copied.left, copied.bottom},
-                            {copied.right, copied.top, shown.right, copied.bottom}};
-  FillBlack(rest, 4);
+  if (UsesSharedMemory() && PutShared(pixels, stride)) return;
+  for (const PixelRect& copied : copies_) PutStrips(pixels, stride, copied);
 }
 
 void X11Picture::FillBlack(PixelRect area) { FillBlack(&area, 1); }
@@ -274,62 +290,113 @@ void X11Picture::PutStrips(const std::uint32_t* pixels, std::size_t stride, Pixe
   }
 }
 
-bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from) {
-  // The server reads rows of the band's width, padded as PutImage's are.
-  const std::size_t rowBytes = RowBytes(from.Width());
-  // A picture larger than the segment goes through it in bands, each written
-  // once the server is done with the one before. The segment is a copy of what
-  // the surface already holds; bands keep that copy to a quarter megabyte
-  // instead of the whole board, for a round trip per band, which only a new
-  // game's full repaint pays.
+bool X11Picture::PutShared(const std::uint32_t* pixels, std::size_t stride) {
+  // The copies lie one after the other in the segment, each in rows of its
+  // own width, padded as PutImage's are, and go in one put each. When they
+  // do not fit, those that do go first, and the rest are written once the
+  // server is done with the segment; so does a copy taller than the segment,
+  // in bands. The segment is a copy of what the surface already holds: a
+  // quarter megabyte at most, for a wait per band, which only a new game's
+  // full repaint pays.
   constexpr std::size_t kLargestSegmentBytes = std::size_t{256} * 1024;
-  const int rowsPerBand = std::clamp(static_cast<int>(kLargestSegmentBytes / rowBytes), 1, from.Height());
-  if (!Reserve(rowBytes * static_cast<std::size_t>(rowsPerBand))) return false;
-  for (int top = from.top; top < from.bottom; top += rowsPerBand) {
-    if (const PixelRect lost = putArea_; !Settle()) {
-      // Refused: this band, what is left and the refused one go in strips.
-      PutStrips(pixels, stride, {from.left, std::min(lost.top, top), from.right, from.bottom});
-      return true;
-    }
-    const int rows = std::min(rowsPerBand, from.bottom - top);
-    for (int r = 0; r < rows; ++r) {
-      const std::uint32_t* line = pixels + static_cast<std::size_t>(top + r) * stride + from.left;
-      format_.ConvertRow(line, from.Width(), segment_.memory + rowBytes * static_cast<std::size_t>(r));
-    }
-    const auto width = static_cast<std::uint16_t>(from.Width());
-    const auto height = static_cast<std::uint16_t>(rows);
-    // Without a completion event (see Settle), checked so a refusal comes back
-    // here rather than to the window's event loop.
-    put_ = xcb_shm_put_image_checked(connection_, window_, gc_, width, height, 0, 0, width, height,
-                                     static_cast<std::int16_t>(from.left), static_cast<std::int16_t>(top), depth_,
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_.id, 0);
-    fence_ = xcb_get_input_focus(connection_);
-    putPending_ = true;
-    putArea_ = {from.left, top, from.right, top + rows};
+  std::size_t total = 0;
+  std::size_t widestRow = 0;
+  for (const PixelRect& copied : copies_) {
+    const std::size_t rowBytes = RowBytes(copied.Width());
+    total += rowBytes * static_cast<std::size_t>(copied.Height());
+    widestRow = std::max(widestRow, rowBytes);
   }
+  if (!Reserve(std::max(std::min(total, kLargestSegmentBytes), widestRow))) return false;
+
+  pieces_.clear();
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < copies_.size(); ++i) {
+    const PixelRect& copied = copies_[i];
+    const std::size_t rowBytes = RowBytes(copied.Width());
+    for (int top = copied.top; top < copied.bottom;) {
+      if (offset + rowBytes > segment_.bytes) {
+        SendPieces();
+        offset = 0;
+        if (!Settle()) {
+          // Refused: what was refused and everything left go in strips.
+          std::vector<PixelRect> lost = std::move(putAreas_);
+          lost.push_back({copied.left, top, copied.right, copied.bottom});
+          lost.insert(lost.end(), copies_.begin() + static_cast<std::ptrdiff_t>(i) + 1, copies_.end());
+          for (const PixelRect& area : lost) PutStrips(pixels, stride, area);
+          return true;
+        }
+      }
+      const int rows = std::min(copied.bottom - top, static_cast<int>((segment_.bytes - offset) / rowBytes));
+      for (int r = 0; r < rows; ++r) {
+        const std::uint32_t* line = pixels + static_cast<std::size_t>(top + r) * stride + copied.left;
+        format_.ConvertRow(line, copied.Width(), segment_.memory + offset + rowBytes * static_cast<std::size_t>(r));
+      }
+      pieces_.push_back({{copied.left, top, copied.right, top + rows}, offset});
+      offset += rowBytes * static_cast<std::size_t>(rows);
+      top += rows;
+    }
+  }
+  SendPieces();
+  return true;
+}
+
+void X11Picture::SendPieces() {
+  if (pieces_.empty()) return;
+  putAreas_.clear();
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    const Piece& piece = pieces_[i];
+    const auto width = static_cast<std::uint16_t>(piece.area.Width());
+    const auto height = static_cast<std::uint16_t>(piece.area.Height());
+    // Unchecked: the end of the puts, either way, comes as an event that
+    // TakeCompletion keeps; only the last asks for its completion, which
+    // tells that all of them are done, since the server carries them out in
+    // order.
+    const bool last = i + 1 == pieces_.size();
+    const unsigned int sequence =
+        xcb_shm_put_image(connection_, window_, gc_, width, height, 0, 0, width, height,
+                          static_cast<std::int16_t>(piece.area.left), static_cast<std::int16_t>(piece.area.top), depth_,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, last ? 1 : 0, segment_.id,
+                          static_cast<std::uint32_t>(piece.offset))
+            .sequence;
+    if (i == 0) firstPut_ = sequence;
+    if (last) lastPut_ = sequence;
+    putAreas_.push_back(piece.area);
+  }
+  putPending_ = true;
+  pieces_.clear();
+}
+
+bool X11Picture::TakeCompletion(const xcb_generic_event_t& event) {
+  // xcb numbers every event and error with the request the server was
+  // carrying out: the completion and the error of a put bear the put's number.
+  if (!putPending_) return false;
+  if (event.response_type == 0) {
+    // Counted from the first put, so that the numbers may wrap around.
+    if (event.full_sequence - firstPut_ > lastPut_ - firstPut_) return false;
+    if (putError_ == 0) putError_ = reinterpret_cast<const xcb_generic_error_t&>(event).error_code;
+    if (event.full_sequence == lastPut_) putPending_ = false;
+    return true;
+  }
+  if (event.full_sequence != lastPut_ || (event.response_type & 0x7F) != completionEvent_) return false;
+  putPending_ = false;
   return true;
 }
 
 // The server reads the segment while it carries out a put, and the next
-// picture must not be written into it before then. MIT-SHM's completion event
-// would say so, but it arrives in the event queue of the window's owner, which
-// would have to hand it back. Instead a request with a reply goes right behind
-// every put: the server answers in order, so once that reply is in, the put is
-// done. The next frame comes long after the reply has arrived, so taking it
-// costs no wait, and it also tells whether the put was refused.
+// picture must not be written into it before then. The put's completion event
+// says when: the next frame comes long after it arrived, and the event loop
+// has taken it meanwhile, so this costs no wait. Only a server that is slow,
+// or stopped, is waited for here, the way a reply is, with a termination
+// signal served meanwhile.
 bool X11Picture::Settle() {
-  if (!putPending_) return true;
+  if (putPending_) AwaitEvents(connection_, [this] { return !putPending_; });
+  // A broken connection ends the wait as well; its owner ends the program.
   putPending_ = false;
-  const XReply<xcb_get_input_focus_reply_t> fence(connection_, fence_);
-  // The fence's reply is in, so xcb knows the put's outcome and checks it
-  // without asking the server: AwaitCheck's own fence would cost every frame
-  // a second round trip.
-  const XError failure(xcb_request_check(connection_, put_));
-  if (!failure) return true;
+  const std::uint8_t error = std::exchange(putError_, 0);
   // A window that went away takes no picture by any way; its owner learns of
   // that from the events, and shared memory is not to blame.
-  if (failure->error_code == XCB_DRAWABLE || failure->error_code == XCB_WINDOW) return true;
-  StopSharing("the X server refused a picture from shared memory (error " + std::to_string(failure->error_code) + ")");
+  if (error == 0 || error == XCB_DRAWABLE || error == XCB_WINDOW) return true;
+  StopSharing("the X server refused a picture from shared memory (error " + std::to_string(error) + ")");
   return false;
 }
 
@@ -405,6 +472,10 @@ void X11Picture::StopSharing(const std::string& reason) {
     std::fprintf(stderr, "velmoraq: %s; sending pictures over the connection\n", reason.c_str());
   }
   sharing_ = Sharing::None;
+  // A put still on its way is no longer waited for: nothing will write the
+  // segment again.
+  StopTakingEvents(connection_, this);
+  putPending_ = false;
   ReleaseSegment();
 }
 

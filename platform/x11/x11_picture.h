@@ -38,11 +38,12 @@ std::string HexId(std::uint32_t id);
 // strips. The memory is a memory file handed to the server over its socket
 // (MIT-SHM 1.2), which goes away with the last process that maps it; only an
 // older server gets a System V segment, marked for removal before anything can
-// wait, so that no kill leaves one behind. Shared memory adds nothing to the
-// window's event queue: its requests are checked here, and when the server is
-// done with the segment is learnt from a reply, not from an event. Only the
-// errors any drawing meets once the window is gone (a host destroying its
-// window) land there.
+// wait, so that no kill leaves one behind. A picture costs no round trip:
+// each put from the segment asks for MIT-SHM's completion event, and the
+// segment is written again only once that event, or the put's error, has come.
+// Both are taken out of the connection's events before the window's event
+// loop sees them (see TakeEvents). Only the errors any drawing meets once the
+// window is gone (a host destroying its window) land there.
 class X11Picture {
  public:
   // Tests and benchmarks turn shared memory off to send strips on a server
@@ -77,6 +78,8 @@ class X11Picture {
   // window's. A picture the server refused from shared memory is sent again,
   // in strips, with the next one.
   void ShowArea(const PixelSurface& surface, PixelRect area, PixelRect drawn);
+  // The same for several areas at once, as the surface's changes come.
+  void ShowAreas(const PixelSurface& surface, std::span<const PixelRect> areas, PixelRect drawn);
   // The same for a picture of `height` rows of `width` pixels that is drawn
   // all over: the part of `area` past its size is filled black.
   void ShowPixels(const std::uint32_t* pixels, int width, int height, PixelRect area);
@@ -86,6 +89,11 @@ class X11Picture {
 
  private:
   enum class Sharing : std::uint8_t { None, MemoryFile, SystemV };
+  // A part of a copy, written into the segment at this offset.
+  struct Piece {
+    PixelRect area;
+    std::size_t offset;
+  };
   struct Segment {
     std::uint32_t id = 0;
     std::uint8_t* memory = nullptr;
@@ -96,14 +104,21 @@ class X11Picture {
   X11Picture(xcb_connection_t* connection, xcb_window_t window, PixelFormat format)
       : connection_(connection), window_(window), format_(std::move(format)) {}
 
+  // Whether the event is the end of the pending put, its completion or its
+  // error; the error's code is kept for Settle.
+  bool TakeCompletion(const xcb_generic_event_t& event);
+
   // The bytes a row of image data of this width takes, padded as the server's
   // pixmap format for the window's depth asks.
   std::size_t RowBytes(int width) const;
 
   // Both public ways in: `height` rows of `width` pixels, null when the
   // picture has no size.
-  void Show(const std::uint32_t* pixels, int width, int height, PixelRect area, PixelRect drawn);
-  bool PutShared(const std::uint32_t* pixels, std::size_t stride, PixelRect from);
+  void Show(const std::uint32_t* pixels, int width, int height, std::span<const PixelRect> areas, PixelRect drawn);
+  // Puts copies_ through the segment; false, having sent nothing, when there
+  // is no segment to be had.
+  bool PutShared(const std::uint32_t* pixels, std::size_t stride);
+  void SendPieces();
   void PutStrips(const std::uint32_t* pixels, std::size_t stride, PixelRect from);
   void FillBlack(const PixelRect* areas, int count);
   bool Settle();
@@ -123,13 +138,20 @@ class X11Picture {
   int height_ = 0;
   std::size_t largestRequestBytes_ = 0;
   std::vector<std::uint8_t> rows_;  // one strip of pixels on its way out
+  // What a picture copies from the surface, and those copies' parts in the
+  // segment; kept to be reused.
+  std::vector<PixelRect> copies_;
+  std::vector<Piece> pieces_;
 
   Sharing sharing_ = Sharing::None;
+  // MIT-SHM's completion event, as this server numbers it.
+  std::uint8_t completionEvent_ = 0;
   Segment segment_;
-  // The last put from the segment, and a request sent right behind it whose
-  // reply says the server is done with the segment.
+  // The last puts from the segment, until the last one's completion or error
+  // comes, and the first error of any of them.
   bool putPending_ = false;
-  xcb_void_cookie_t put_{};
-  xcb_get_input_focus_cookie_t fence_{};
-  PixelRect putArea_;
+  unsigned int firstPut_ = 0;
+  unsigned int lastPut_ = 0;
+  std::uint8_t putError_ = 0;
+  std::vector<PixelRect> putAreas_;
 };

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 // Every wait of the program for the X server's answer goes through here, never
@@ -15,7 +16,9 @@
 //
 // xcb reads the socket only to hand out an event; events that come while a
 // reply is awaited are held here, in order, until the event loop takes them
-// with NextEvent or NextQueuedEvent.
+// with NextEvent or NextQueuedEvent. Before that, every event and error read
+// is offered to the takers of its connection (see TakeEvents): what one of
+// them keeps never reaches the event loop.
 
 // The reply to the request numbered `sequence` (its cookie's), for the caller
 // to free; its error in *error, for the caller to free as well. Both null when
@@ -59,6 +62,18 @@ class XReply {
 // As xcb_request_check: the error of a checked request that has no reply; null
 // when it succeeded or the connection broke.
 XError AwaitCheck(xcb_connection_t* connection, xcb_void_cookie_t cookie);
+
+// A part of the program that learns of its own requests from events, not from
+// replies: `take` sees every event and error read from the connection before
+// the event loop does, and returns true for one it keeps, which goes no
+// further. One taker per owner; the owner stops taking before it goes.
+using EventTaker = std::function<bool(const xcb_generic_event_t& event)>;
+void TakeEvents(xcb_connection_t* connection, const void* owner, EventTaker take);
+void StopTakingEvents(xcb_connection_t* connection, const void* owner);
+// Reads events until `done` holds, as AwaitReply waits: a taker's event is
+// what makes it hold; the others are held for the event loop. Returns as
+// well when the connection broke.
+void AwaitEvents(xcb_connection_t* connection, const std::function<bool()>& done);
 
 // As xcb_get_extension_data: what the server says of the extension; null when
 // the connection broke.

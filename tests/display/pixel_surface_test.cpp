@@ -6,10 +6,14 @@
 #include <cstddef>
 #include <limits>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "display/layout.h"
+#include "display/match_cycle.h"
 #include "display/pixel_rules.h"
+#include "engine/engine_state.h"
 
 namespace {
 
@@ -269,6 +273,135 @@ TEST_F(PixelSurfaceTest, ANewSizeIsTakenAtTheNextClear) {
   surface.ClearSurface();
   EXPECT_EQ(surface.DeviceWidth(), 400);
   EXPECT_EQ(Count(surface, kBlack), 400 * 240);
+}
+
+// A screen that was shown the picture once and since then only the changes
+// the surface reported.
+class ScreenOfChanges {
+ public:
+  void ShowChanges(PixelSurface& surface) {
+    const std::vector<PixelRect> changes = surface.TakeChanges();
+    if (width_ != surface.DeviceWidth()) {
+      EXPECT_FALSE(changes.empty()) << "a new size changes all";
+      width_ = surface.DeviceWidth();
+      pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(surface.DeviceHeight()),
+                     Colour{1, 2, 3});
+    }
+    for (const PixelRect& r : changes) {
+      EXPECT_TRUE(Contains({0, 0, surface.DeviceWidth(), surface.DeviceHeight()}, r));
+      for (int y = std::max(r.top, 0); y < std::min(r.bottom, surface.DeviceHeight()); ++y) {
+        for (int x = std::max(r.left, 0); x < std::min(r.right, width_); ++x) At(x, y) = surface.PixelAt(x, y);
+      }
+    }
+  }
+  int WrongPixels(const PixelSurface& surface) {
+    int wrong = 0;
+    for (int y = 0; y < surface.DeviceHeight(); ++y) {
+      for (int x = 0; x < width_; ++x) wrong += At(x, y) == surface.PixelAt(x, y) ? 0 : 1;
+    }
+    return wrong;
+  }
+
+ private:
+  Colour& At(int x, int y) {
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+  }
+
+  int width_ = 0;
+  std::vector<Colour> pixels_;
+};
+
+// After every take that screen shows the picture exactly. Boxes overlap,
+// glyphs are erased and printed again as they were or elsewhere, lines cross
+// boxes, the picture is cleared and takes a new size.
+TEST_F(PixelSurfaceTest, AScreenSentOnlyTheChangesShowsThePictureAfterEveryTake) {
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    PixelSurface surface(glyphs, {130, 90, scale});
+    surface.KeepChanges();
+    ScreenOfChanges screen;
+    screen.ShowChanges(surface);
+    std::uint32_t seed = 12345;
+    const auto next = [&](int n) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
+    };
+    for (int round = 0; round < 60; ++round) {
+      SCOPED_TRACE(round);
+      // Neighbouring boxes overlap, and now and then take a colour of their own.
+      const Colour colours[] = {kBlack, kRed, kBlue, Colour{0, 200, 0}};
+      for (int box = 0; box < 6; ++box) {
+        const float x = static_cast<float>(10 + 20 * box + (round % 7 == box ? next(8) : 0));
+        surface.FillBox(x, 10, x + 25, 40, colours[round % 5 == 0 ? next(4) : box % 4]);
+        surface.PlotPoint(x - 1, 9);
+        surface.PrintItems({round % 3 == box % 3 ? "先." : "後"});
+      }
+      // Prints and lines over what is there, erased by nothing.
+      surface.PlotPoint(static_cast<float>(next(110)), static_cast<float>(30 + next(20)));
+      surface.PrintItems({next(2) == 0 ? "先" : "."});
+      surface.DrawLine(0, static_cast<float>(next(90)), 129, static_cast<float>(next(90)), kRed);
+      surface.FillBox(static_cast<float>(next(120)), 50, static_cast<float>(next(130)), 80, colours[next(4)]);
+      if (round % 11 == 10) surface.FillDevice({0, 0, surface.DeviceWidth(), surface.DeviceHeight()}, kBlack);
+      if (round % 13 == 12) {
+        surface.RequestSize({round % 2 == 0 ? 120 : 130, 90, scale});
+        surface.ClearSurface();
+      }
+      screen.ShowChanges(surface);
+      EXPECT_EQ(screen.WrongPixels(surface), 0);
+    }
+  }
+}
+
+// Where a box overlaps the one drawn before it, what the screen showed there
+// is what lay beneath the earlier box, not the earlier box's erasing: a
+// change only there must be found. Each frame draws box A, then box B over
+// A's right edge, where a tile of 16 pixels ends: a change there lies in a
+// tile of its own.
+TEST_F(PixelSurfaceTest, ABoxOverTheLastOneIsComparedWithWhatLayBeneathBoth) {
+  struct Frame {
+    Colour a;
+    Colour b;
+  };
+  const Frame kFrames[] = {{kRed, kBlue}, {kRed, kRed}, {kRed, kBlue}, {kBlue, kBlue}, {kRed, kBlue}, {kRed, kRed}};
+  PixelSurface surface(glyphs, {200, 40});
+  surface.KeepChanges();
+  ScreenOfChanges screen;
+  for (const Frame& frame : kFrames) {
+    surface.FillBox(40, 10, 79, 20, frame.a);
+    surface.FillBox(70, 10, 110, 20, frame.b);
+    screen.ShowChanges(surface);
+    EXPECT_EQ(screen.WrongPixels(surface), 0);
+  }
+}
+
+// A move redraws every square though only two changed: only those, to whole
+// tiles of 16 device pixels across, reach the changes; the same picture drawn
+// again changes nothing.
+TEST_F(PixelSurfaceTest, ChangesCoverWhatChangedAndLittleElse) {
+  PixelSurface surface(glyphs, {700, 550});
+  surface.KeepChanges();
+  constexpr LayoutOrigin kOrigin{10.0f, 20.0f};
+  EngineState state;
+  SetUpPosition(state);
+  surface.SetFontSize(kFontSizePoints);
+  DrawPosition(surface, kOrigin, state);
+  EXPECT_EQ(surface.TakeChanges(), (std::vector<PixelRect>{{0, 0, 700, 550}})) << "the first take";
+  DrawPosition(surface, kOrigin, state);
+  EXPECT_EQ(surface.TakeChanges(), std::vector<PixelRect>{}) << "the same position again";
+
+  std::swap(state.board(7, 7), state.board(7, 6));
+  DrawPosition(surface, kOrigin, state);
+  // The two erase boxes, in device pixels, widened to whole tiles.
+  const auto squareTiles = [&](int file, int rank) {
+    const int left = 10 + 31 + 30 * (10 - file);
+    const int top = 20 + 31 + 30 * rank;
+    return PixelRect{left / 16 * 16, top, (left + 26 + 15) / 16 * 16, top + 26};
+  };
+  const PixelRect both = Union(squareTiles(7, 6), squareTiles(7, 7));
+  const std::vector<PixelRect> changes = surface.TakeChanges();
+  ASSERT_FALSE(changes.empty());
+  for (const PixelRect& r : changes)
+    EXPECT_TRUE(Contains(both, r)) << r.left << "," << r.top << " " << r.Width() << "x" << r.Height();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -520,6 +521,40 @@ TEST_P(X11PictureShows, APictureLargerThanTheSegmentArrivesWhole) {
   ExpectNoErrors(c_);
 }
 
+// The changes of a move come as several areas at once. Together they may be
+// more than the segment holds, one of them alone too: what fits goes first,
+// the rest once the server is done with the segment. Each area lands at its
+// place, and its part outside the drawn area is black.
+TEST_P(X11PictureShows, SeveralAreasAtOnceEachAtItsPlace) {
+  constexpr int kWidth = 400;
+  constexpr int kHeight = 300;
+  ASSERT_NO_FATAL_FAILURE(OpenWindow(kWidth, kHeight));
+  NoGlyphs glyphs;
+  PixelSurface surface(glyphs, {kWidth, kHeight});
+  for (int y = 0; y < kHeight; y += 10) {
+    for (int x = 0; x < kWidth; x += 10) {
+      surface.FillBox(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 9),
+                      static_cast<float>(y + 9),
+                      Colour{static_cast<std::uint8_t>(x / 2), static_cast<std::uint8_t>(y), 0x80});
+    }
+  }
+  ExpectedWindow expected(kWidth, kHeight, Shown());
+  const auto show = [&](const std::vector<PixelRect>& areas, PixelRect drawn, const char* when) {
+    picture_->ShowAreas(surface, areas, drawn);
+    picture_->Flush();
+    for (const PixelRect& area : areas) expected.Show(surface, area, drawn, kWidth, kHeight);
+    expected.ExpectEqual(Read(kWidth, kHeight), when);
+  };
+  // 4 KB, 302 KB and 4 KB, and a last one past the window's corner.
+  show({{5, 5, 60, 25}, {100, 20, 380, 290}, {300, 0, 400, 10}, {350, 280, 420, 320}}, {0, 0, kWidth, kHeight},
+       "more than the segment holds");
+  surface.FillBox(0, 0, 399, 299, kYellow);
+  show({{150, 50, 250, 100}, {0, 0, 20, 20}}, {0, 0, 200, 300}, "partly outside the drawn area");
+
+  picture_.reset();
+  ExpectNoErrors(c_);
+}
+
 INSTANTIATE_TEST_SUITE_P(TransfersAndDepths, X11PictureShows,
                          testing::Combine(testing::Values(X11Picture::SharedMemory::IfOffered,
                                                           X11Picture::SharedMemory::SystemVSegment,
@@ -617,6 +652,57 @@ TEST_F(X11Test, APictureOverTcpGoesInStrips) {
   ExpectNoErrors(remote);
   DropHeldEvents(remote);
   xcb_disconnect(remote);
+}
+
+// A picture of two bands waits for the server to finish the first before it
+// writes the second, reading the connection meanwhile: the window's own events
+// read on the way wait for its event loop, in order, and the completions the
+// picture asked for never reach that loop.
+TEST_F(X11Test, APictureWaitingForTheServerKeepsTheWindowsEventsAndOnlyThose) {
+  const std::optional<xcb_visualtype_t> visual = VisualOf(Screen(c_), 24, XCB_VISUAL_CLASS_TRUE_COLOR);
+  ASSERT_TRUE(visual.has_value());
+  constexpr int kWidth = 400;
+  constexpr int kHeight = 300;  // 480 KB: two bands
+  const TestWindow window = MakeWindow(c_, Screen(c_), kWidth, kHeight, *visual, 24);
+  std::string error;
+  auto picture = X11Picture::ForWindow(c_, window.id, error);
+  ASSERT_NE(picture, nullptr) << error;
+  ASSERT_TRUE(picture->UsesSharedMemory());
+
+  // Sent to the client that made the window, as its owner's events come.
+  const auto sendMessage = [&](std::uint32_t number) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window.id;
+    message.type = XCB_ATOM_INTEGER;
+    message.data.data32[0] = number;
+    xcb_send_event(c_, 0, window.id, 0, reinterpret_cast<const char*>(&message));
+  };
+  const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0x123456);
+  for (std::uint32_t round = 0; round < 3; ++round) {
+    sendMessage(round);
+    picture->ShowPixels(pixels.data(), kWidth, kHeight, {0, 0, kWidth, kHeight});
+    picture->Flush();
+  }
+  sendMessage(3);
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+
+  const std::uint8_t shmEvents = xcb_get_extension_data(c_, &xcb_shm_id)->first_event;
+  std::vector<std::uint32_t> messages;
+  int completions = 0;
+  while (xcb_generic_event_t* event = NextEvent(c_)) {
+    const int type = event->response_type & 0x7F;
+    if (type == XCB_CLIENT_MESSAGE) {
+      messages.push_back(reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[0]);
+    }
+    if (type == shmEvents + XCB_SHM_COMPLETION) ++completions;
+    EXPECT_NE(type, 0) << "an X error";
+    std::free(event);
+  }
+  EXPECT_EQ(messages, (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(completions, 0);
+  picture.reset();
 }
 
 TEST_F(X11Test, ForWindowRefusesWhatIsNoWindowToDrawIn) {
