@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the RPM package with tools/build-rpm and the Debian package with cpack
 # from a build tree, and checks the RPM: rpmlint finds no error in it or its
-# spec; it holds the Debian package's programs, link and files with the same
+# velmoraq.spec; it holds the Debian package's programs, link and files with the same
 # modes, its version, its licences, and needs the same libraries; installed
 # into a scratch root with rpm --root, its files are there, the link leads to
 # the program, rpm verifies them and the programs run; removed, none is left.
@@ -56,7 +56,7 @@ read -r rpm_version release arch < <(rpm_query --qf '%{VERSION} %{RELEASE} %{ARC
 [ "$rpm_version" = "$version" ] || fail "the RPM's version is $rpm_version, the Debian package's $version"
 [ "$arch" = "$(uname -m)" ] || fail "the RPM is built for $arch"
 [ "$(basename "$package")" = "velmoraq-$rpm_version-$release.$arch.rpm" ] || fail "the RPM is named $(basename "$package")"
-# The spec's history is kept by hand beside the version CMake gives the
+# The history in velmoraq.spec is kept by hand beside the version CMake gives the
 # Debian package.
 latest=$(rpm_query --changelog | head -n 1)
 [[ "$latest" == *" - $version-"* ]] || fail "the RPM's latest changelog entry is not for $version: $latest"
@@ -85,7 +85,7 @@ fi
 echo "both packages hold $(wc -l <<<"$rpm_files") files and links besides the documents"
 
 # The Debian package's copyright file, which holds the built-in font's licence
-# too, is one of the RPM's licences; the Debian changelog is the spec's.
+# too, is one of the RPM's licences; the Debian changelog is velmoraq.spec's %changelog.
 mkdir "$work/deb-tree" "$work/rpm-tree"
 dpkg-deb -x "$deb" "$work/deb-tree"
 (cd "$work/rpm-tree" && rpm2cpio "$package" | cpio -id --quiet)
